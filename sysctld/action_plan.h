@@ -1,0 +1,41 @@
+// The fixed command sequence that sysctld runs for each system-action message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sysctld {
+
+// How one step of an action is carried out.
+enum class StepKind {
+    kCommand,  // doSystemCmdComlib (the text is passed as data, never as a format)
+    kSystem,   // the standard system() call
+    kPrint,    // a line on standard output
+};
+
+struct Step {
+    StepKind kind;
+    std::string text;
+
+    bool operator==(const Step &) const = default;
+};
+
+// Facts an action depends on, read by the caller before planning.
+struct ActionInput {
+    int type = 0;
+    std::string text;             // message text (type 802: the time zone string)
+    bool lan_dhcpd_on = false;    // lanDhcpdEnabled reads as a non-zero number (type 401)
+};
+
+// The steps for one message, in order. Unknown types (402 included) give none.
+std::vector<Step> plan_action(const ActionInput &in);
+
+// The command that installs the language file of a langType value; values
+// outside 0..9 install the "langsc" file.
+std::string language_command(int lang_type);
+
+// Decimal value of an nvram text the way the daemon reads numbers: leading
+// blanks skipped, optional sign, digits; anything else reads as 0.
+int decimal_value(const char *text);
+
+}  // namespace sysctld

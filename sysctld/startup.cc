@@ -1,0 +1,44 @@
+#include "startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "action_plan.h"
+#include "nexcommon.h"
+#include "nexplatcommon.h"
+
+namespace sysctld {
+
+namespace {
+
+// Work modes 0 (ap) and 4 (repeaterap) bridge everything: system mode '0'.
+char system_mode_of(int work_mode) { return (work_mode == 0 || work_mode == 4) ? '0' : '1'; }
+
+int read_number(const char *name) {
+    char value[32];
+    std::memset(value, 0, sizeof value);
+    nvram_get_Platformlib(name, value, sizeof value);
+    return decimal_value(value);
+}
+
+}  // namespace
+
+void start_up() {
+    std::printf("\r\nsysctld start\r\n");
+    recordInfoVersionFileComlib();
+    InitMsgQueueComlib();
+
+    const int configured = read_number("devisconfig");
+    const int work_mode = getWorkModePlatformlib();
+    std::printf("\r\nsystemmode=%c--workmode=%d\r\n", system_mode_of(work_mode), work_mode);
+
+    (void)std::system(language_command(read_number("langType")).c_str());
+    (void)std::system("echo 1 > /sys/class/leds/ap147:green:start/brightness");
+    if (configured == 1)
+        (void)std::system("netprobe.sh &");
+    (void)std::system("keyd &");
+    systemLogComlib(1, "System has started completed.");
+}
+
+}  // namespace sysctld
