@@ -1,0 +1,19 @@
+// Reads and erase-aware writes of byte ranges of a named partition, with the
+// library's messages on standard error.
+#ifndef QVNEXFLASH_FLASH_ACCESS_H
+#define QVNEXFLASH_FLASH_ACCESS_H
+
+#include <cstdint>
+
+namespace flash {
+
+// Count read (may be short), or -1.
+int readRange(const char *name, void *buffer, uint32_t offset, uint32_t length);
+
+// Byte count of the last block written (the erase size), 0 for length 0,
+// or -1. Blocks written before a failure stay written.
+int writeRange(const char *name, const void *data, uint32_t offset, uint32_t length);
+
+} // namespace flash
+
+#endif

@@ -1,0 +1,23 @@
+// The exported C layer of the flash partition library.
+#include "qvnexflashapi.h"
+
+#include "flash_access.h"
+
+extern "C" int qvnex_flash_read(const char *name, void *buffer, unsigned offset, unsigned length)
+{
+    if (!name)
+        return -1;
+    if (!buffer && length > 0)
+        return -1;
+    return flash::readRange(name, buffer, offset, length);
+}
+
+extern "C" int qvnex_flash_write(const char *name, const void *data, unsigned offset,
+                                 unsigned length)
+{
+    if (!name)
+        return -1;
+    if (!data && length > 0)
+        return -1;
+    return flash::writeRange(name, data, offset, length);
+}
