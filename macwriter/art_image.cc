@@ -1,0 +1,39 @@
+#include "art_image.h"
+
+#include "flash_access.h"
+#include "mtd_partition.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace macwriter {
+
+std::vector<uint8_t> readArtImage()
+{
+    flash::UniqueFd fd = flash::openPartition("art", O_RDONLY);
+    if (!fd.valid()) {
+        std::fputs("Could not open mtd device\n", stderr);
+        return {};
+    }
+    std::vector<uint8_t> image(kArtImageSize, 0);
+    if (flash::readAt(fd.get(), image.data(), image.size(), 0) != static_cast<long>(kArtImageSize)) {
+        std::fputs("Reading from mtd failed\n", stderr);
+        return {};
+    }
+    return image;
+}
+
+void placeAddresses(std::vector<uint8_t> &image, const std::array<Mac, 4> &macs)
+{
+    for (size_t k = 0; k < macs.size(); ++k)
+        std::copy(macs[k].begin(), macs[k].end(), image.begin() + kMacOffsets[k]);
+}
+
+bool writeArtImage(const std::vector<uint8_t> &image)
+{
+    return flash::writeRange("art", image.data(), 0, static_cast<uint32_t>(image.size())) >= 0;
+}
+
+} // namespace macwriter

@@ -1,0 +1,60 @@
+// macwriter writemacaddr BASE: stores the factory MAC addresses derived from
+// BASE in the "art" partition, keeping every other byte of it.
+#include "art_image.h"
+#include "mac_derive.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int writeMacAddresses(const char *arg)
+{
+    if (!macwriter::isValidBase(arg)) {
+        std::fprintf(stderr, "macwriter: base MAC address must be 12 hexadecimal digits "
+                             "without separators (e.g. 00aabbccddee), not '%s'\n", arg);
+        return 1;
+    }
+    // Without a complete image of the partition nothing may be written back:
+    // the blanks would overwrite the radio calibration data.
+    std::vector<uint8_t> image = macwriter::readArtImage();
+    if (image.empty()) {
+        std::fputs("macwriter: art partition not readable, nothing written\n", stderr);
+        return 1;
+    }
+    const auto macs = *macwriter::deriveAddresses(arg);
+    const auto &m = macs[0];
+    std::printf("\r\noutput=%s--%s--%d--%02x", arg, "", m[0], 0);
+    std::printf("\r\n%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    std::fflush(stdout);
+
+    macwriter::placeAddresses(image, macs);
+    if (!macwriter::writeArtImage(image))
+        return 1;
+
+    sleep(2);
+    if (macwriter::readArtImage() != image) {
+        std::fputs("macwriter: art partition reads back different bytes\n", stderr);
+        return 1;
+    }
+    std::printf("\nwrite ok");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::puts("\r\npara error\r");
+        return 1;
+    }
+    if (std::strcmp(argv[1], "writemacaddr") != 0) {
+        std::printf("\n papr err 2");
+        return 1;
+    }
+    return writeMacAddresses(argv[2]);
+}
