@@ -1,0 +1,10 @@
+/* User interface texts: Deutsch. */
+var lang = "gr";
+var langText = {
+	"language": "Deutsch",
+	"login": "Anmelden",
+	"password": "Passwort",
+	"save": "Speichern",
+	"reboot": "Neustart",
+	"wireless": "WLAN"
+};
