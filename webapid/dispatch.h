@@ -1,0 +1,25 @@
+// Request dispatch: handler table lookup, reply envelope, login mark.
+#pragma once
+
+#include "handlers.h"
+
+namespace webapid {
+
+struct HandlerRow {
+    const char *key;
+    Handler fn;  // nullptr: not available on this build, answered like an unknown key
+};
+
+// The daemon's table: 39 rows ended by an empty row (handler_table.cpp).
+extern const HandlerRow handler_table[];
+
+// Dispatches req through table (ended by a row whose key is nullptr): adds "opt",
+// "fname" and "function" to reply, marks the request logged in when its client
+// address is in the login table, and returns the handler's result or
+// kResultUndispatchable.
+int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply);
+
+// dispatch() over handler_table.
+int cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply);
+
+}  // namespace webapid

@@ -1,0 +1,56 @@
+// The handler contract and every handler of the web daemon.
+//
+// A handler runs synchronously on the event loop. It reads parameters with
+// Request::param (absent -> nullptr, distinct from ""), the function code with
+// Request::function (0 "get", 1 "set"), the client address with
+// Request::client_address (may be nullptr). It answers by adding members to the
+// reply object (never "opt", "fname", "function" or "error") and returns a result
+// code below. Members added before a failure stay in the reply.
+#pragma once
+
+#include <json-c/json.h>
+
+#include "login_table.h"
+#include "request.h"
+
+namespace webapid {
+
+enum ResultCode : int {
+    kResultOk = 0,
+    kResultRefused = 10001,        // refused or not available
+    kResultBadParam = 10002,       // parameter missing/invalid, or wrong get/set
+    kResultNoLogin = 10007,        // request not logged in
+    kResultBadImage = 10011,       // uploaded firmware image rejected
+    kResultUndispatchable = 20100000,
+};
+
+using Handler = int (*)(LoginTable &logins, Request &req, json_object *reply);
+
+// Login gate for handlers that need a logged-in client: prints
+// "[CGI:%05d]DBG:WARNING: NO LOGIN\n" with the caller's site number and returns
+// kResultNoLogin; returns 0 when the request is logged in.
+int require_login(const Request &req, int site);
+
+// Reply members. A key added twice keeps only the newer member, at the end.
+void reply_int(json_object *reply, const char *key, int value);
+void reply_str(json_object *reply, const char *key, const char *value);
+void reply_add(json_object *reply, const char *key, json_object *value);
+
+// Handlers, named by their key. Login (login.cpp).
+int login(LoginTable &, Request &, json_object *);
+int login_account(LoginTable &, Request &, json_object *);
+// Status pages (status.cpp).
+int main(LoginTable &, Request &, json_object *);
+int mininfo(LoginTable &, Request &, json_object *);
+int rtime_info(LoginTable &, Request &, json_object *);
+int host_list(LoginTable &, Request &, json_object *);
+// System settings (settings.cpp).
+int setting(LoginTable &, Request &, json_object *);
+int up_ready(LoginTable &, Request &, json_object *);
+int upload_status(LoginTable &, Request &, json_object *);
+int local_firmup(LoginTable &, Request &, json_object *);
+int workmode(LoginTable &, Request &, json_object *);
+int lang(LoginTable &, Request &, json_object *);
+int time_conf(LoginTable &, Request &, json_object *);
+
+}  // namespace webapid

@@ -1,0 +1,28 @@
+// The daemon's diagnostic log: "/tmp/webmgmt.log" rotated to "/tmp/webmgmt.log.tmp"
+// at 102400 bytes, or standard output in foreground mode.
+#pragma once
+
+namespace webapid {
+
+// Diagnostic lines are formatted into a buffer of this size, so longer lines are cut.
+inline constexpr int kLogLineSize = 16384;
+
+// Switches the destination to standard output (foreground mode) and back to the
+// log file. Named after the daemon's own historical functions; they only flip a flag.
+void closelog();
+void openlog();
+
+// Writes one finished line to the current destination.
+void log_write(const char *text);
+
+// Formats "[func :site][time]" + fmt (with "ERROR:" in front when error is set)
+// and hands the line to log_write.
+void log_line(const char *func, int site, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+void log_error(const char *func, int site, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Lets a test or benchmark redirect the file log (default "/tmp/webmgmt.log").
+void log_set_path(const char *path);
+
+}  // namespace webapid

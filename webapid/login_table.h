@@ -1,0 +1,37 @@
+// Clients that have logged in, by address, with the time they were last seen.
+#pragma once
+
+#include <ctime>
+#include <list>
+#include <string>
+
+namespace webapid {
+
+class LoginTable {
+public:
+    static constexpr time_t kTimeout = 43200;   // seconds without a request
+    static constexpr size_t kAddressMax = 15;   // longest stored address ("255.255.255.255")
+
+    // Once per loop turn. After a gap of more than 100 s since the previous sweep
+    // (a long handler, a clock jump) every entry is treated as seen now, so nobody
+    // is logged out by the gap; then expired entries are dropped.
+    void sweep(time_t now);
+    // Marks address as seen at the last sweep time; 0 found, -1 not found.
+    int refresh(const char *address);
+    // refresh, or a new entry at the front; 0, or -1 when memory runs out.
+    int add(const char *address);
+    void clear() { entries_.clear(); }
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::string address;  // at most kAddressMax characters
+        time_t last_seen;
+    };
+    Entry *find(const char *address);
+
+    std::list<Entry> entries_;
+    time_t last_sweep_ = 0;
+};
+
+}  // namespace webapid

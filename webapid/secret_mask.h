@@ -1,0 +1,13 @@
+// Keeps secrets out of the log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace webapid {
+
+// Copy of text (a request, URI, query or body) with the value of every
+// parameter named password, passwd, pass, key, pin or psk replaced by "***".
+std::string mask_secrets(std::string_view text);
+
+}  // namespace webapid
