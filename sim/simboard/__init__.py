@@ -1,0 +1,1 @@
+"""The simulated router board: namespaces, board root, network, relay, tools."""

@@ -1,0 +1,53 @@
+"""Partition images of the board's flash: /board/proc/mtd and /board/dev/mtdN.
+
+Images are regular files, blank (all 0xFF) as erased NOR flash. The big
+partitions are kept small: nothing on the board reads a kernel or rootfs image.
+"""
+import subprocess
+from pathlib import Path
+
+from . import layout
+
+KIB = 1024
+ERASESIZE = 64 * KIB
+PARTITIONS = [  # name, size
+    ("u-boot", 256 * KIB),
+    ("u-boot-env", 64 * KIB),
+    ("art", 64 * KIB),
+    ("kernel", 256 * KIB),
+    ("rootfs", 256 * KIB),
+    ("rootfs_data", 128 * KIB),
+    ("Factory", 64 * KIB),
+]
+
+
+def mtd_listing():
+    lines = ["dev:    size   erasesize  name"]
+    for i, (name, size) in enumerate(PARTITIONS):
+        lines.append(f'mtd{i}: {size:08x} {ERASESIZE:08x} "{name}"')
+    return "\n".join(lines) + "\n"
+
+
+def create(flash_dir, mac, build, log=None):
+    """Creates blank images once per state dir, then lets provision-flash write the MACs."""
+    flash_dir = Path(flash_dir)
+    if (flash_dir / "proc" / "mtd").exists():
+        return
+    (flash_dir / "proc").mkdir(parents=True, exist_ok=True)
+    (flash_dir / "dev" / "mtd").mkdir(parents=True, exist_ok=True)
+    for i, (_, size) in enumerate(PARTITIONS):
+        (flash_dir / "dev" / f"mtd{i}").write_bytes(b"\xff" * size)
+        # "/dev/mtd/%d" is the other node name the programs try.
+        link = flash_dir / "dev" / "mtd" / str(i)
+        link.symlink_to(f"../mtd{i}")
+    provision = layout.SIM_DIR / "provision-flash"
+    if provision.exists():
+        env = {"PATH": f"{build}/bin:/usr/sbin:/usr/bin:/sbin:/bin", "NEX_BUILD": str(build),
+               "BOARD_ROOT": str(flash_dir)}
+        # Written last: its presence marks a finished flash.
+        (flash_dir / "proc" / "mtd").write_text(mtd_listing())
+        subprocess.run([str(provision), str(flash_dir), layout.mac_text(mac)], env=env,
+                       check=False, stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT,
+                       timeout=30)
+    else:
+        (flash_dir / "proc" / "mtd").write_text(mtd_listing())

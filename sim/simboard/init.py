@@ -1,0 +1,180 @@
+"""PID 1 of a board: builds the board, boots the daemons, simulates reboots.
+
+Run by the manager as `unshare --mount --pid --ipc --uts --net --fork ...`, with
+CAP_SYS_TIME, CAP_SYS_BOOT and CAP_SYS_MODULE already out of the bounding set.
+Signals: SIGUSR1 = reboot (the simulated `reboot` tool sends it), SIGTERM = halt.
+"""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from . import flash, layout, network, rootfs
+
+STUB_STATUS = 1       # what a not-yet-built program (nex_stub_program) exits with
+WEB_WAIT = 15.0       # seconds the web daemon gets to listen on port 81
+
+
+class Init:
+    def __init__(self, state, build):
+        self.state = Path(state).resolve()
+        self.build = Path(build)
+        self.env = layout.board_env(self.build)
+        self.state_fd = os.open(self.state, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        self.reboot_requested = False
+        self.taps = []
+        self.boots = 0
+
+    # Files in the state dir stay reachable through the descriptor after pivot_root.
+    def _state_file(self, name, text):
+        fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_CLOEXEC, 0o644,
+                     dir_fd=self.state_fd)
+        with os.fdopen(fd, "w") as f:
+            f.write(text)
+
+    def status(self, text):
+        self._state_file("status.tmp", text + "\n")
+        os.rename("status.tmp", "status", src_dir_fd=self.state_fd, dst_dir_fd=self.state_fd)
+
+    def log(self, msg):
+        print(f"[board] {msg}", flush=True)
+
+    def setup(self):
+        ctl = self.state / "sim" / "ctl"
+        has_5g = _ctl_value(ctl / "has_5g", "1") != "0"
+        mac = layout.base_mac(self.state)
+        socket.sethostname("OpenWrt")
+        self.taps = network.setup(mac, has_5g)
+        rootfs.build(self.state, self.build)
+        os.environ.clear()
+        os.environ.update(self.env)
+
+    # --- daemons -------------------------------------------------------------
+
+    def spawn(self, argv):
+        return subprocess.Popen(argv, env=self.env, cwd="/", stdin=subprocess.DEVNULL,
+                                start_new_session=True)
+
+    def boot(self):
+        """What the device's start-up scripts do: sysctld, webapid, stawatch."""
+        bindir = self.build / "bin"
+        if (bindir / "sysctld").exists():
+            self.spawn([str(bindir / "sysctld")])  # a stub exits; nothing stands in for it
+        web = self.spawn([str(bindir / "webapid")]) if (bindir / "webapid").exists() else None
+        self.spawn(["/sim/bin/stawatch"])
+        return self._wait_web(web)
+
+    def _wait_web(self, web):
+        deadline = time.monotonic() + WEB_WAIT
+        standin = web is None
+        while time.monotonic() < deadline:
+            if _listening(layout.WEB_PORT):
+                return None
+            if not standin and web.poll() is not None and web.returncode != 0:
+                if web.returncode != STUB_STATUS:
+                    return f"webapid exited with status {web.returncode}"
+                standin = True
+            if standin and web is not False:
+                self.log("webapid not built: stand-in listener on port 81")
+                self.spawn([sys.executable, str(layout.SIM_DIR / "standin_http.py")])
+                web = False
+            time.sleep(0.02)
+        return "port 81 did not answer"
+
+    # --- reboot --------------------------------------------------------------
+
+    def kill_all(self):
+        """Kills every board process but init, until none is left."""
+        for _ in range(200):
+            pids = [int(p) for p in os.listdir("/proc") if p.isdigit() and p != "1"]
+            if not pids:
+                return
+            for pid in pids:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            self.reap()
+            time.sleep(0.01)
+
+    def reboot(self):
+        time.sleep(0.1)  # lets the caller of `reboot` return, as the device's would
+        self.log("reboot")
+        self.kill_all()
+        for d in ("/tmp", "/var"):
+            rootfs.wipe(d)
+            rootfs.seed_volatile("", d.strip("/"))
+        rootfs.reset_leds()
+        err = self.boot()
+        self.booted(err)
+
+    def booted(self, err):
+        """Counts finished boots in the state dir file "boots" (tests wait on it)."""
+        self.boots += 1
+        self.log("up" if err is None else f"boot failed: {err}")
+        self.status("up" if err is None else f"failed: {err}")
+        self._state_file("boots", f"{self.boots}\n")
+
+    def reap(self):
+        try:
+            while os.waitpid(-1, os.WNOHANG)[0] > 0:
+                pass
+        except ChildProcessError:
+            pass
+
+    def run(self):
+        signal.signal(signal.SIGUSR1, lambda *_: setattr(self, "reboot_requested", True))
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+        signal.signal(signal.SIGCHLD, lambda *_: None)
+        self.status("booting")
+        try:
+            self.setup()
+            err = self.boot()
+        except Exception as e:  # the manager shows this to the user
+            err = f"{type(e).__name__}: {e}"
+        if err is not None:
+            self.log(f"boot failed: {err}")
+            self.status(f"failed: {err}")
+            return 1
+        self.booted(None)
+        while True:
+            if self.reboot_requested:
+                self.reboot_requested = False
+                self.reboot()
+            self.reap()
+            time.sleep(0.05)
+
+
+def _ctl_value(path, default):
+    try:
+        return Path(path).read_text().strip()
+    except OSError:
+        return default
+
+
+def _listening(port):
+    """True when a TCP socket listens on port (read from the kernel, so the daemon
+    sees no probe connection)."""
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                next(f)
+                for line in f:
+                    fields = line.split()
+                    if fields[3] == "0A" and int(fields[1].rsplit(":", 1)[1], 16) == port:
+                        return True
+        except OSError:
+            pass
+    return False
+
+
+def main():
+    state, build = sys.argv[1], sys.argv[2]
+    sys.exit(Init(state, build).run())
+
+
+if __name__ == "__main__":
+    main()

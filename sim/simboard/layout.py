@@ -1,0 +1,73 @@
+"""Where things are: the repository, the build tree and a board's state directory.
+
+State directory (host side):
+  init.pid      host pid of the board's init (PID 1 inside)
+  relay.pid     host pid of the port relay
+  port          host TCP port relayed to port 81 of the board
+  status        "booting", "up" or "failed: <why>" (written by init)
+  console.log   init's and the daemons' output
+  root/         mount point of the board's root (only inside the board's mount namespace)
+  rw/           mount point of the tmpfs holding the overlay upper layers (same)
+  sim/          the board's /sim: actions.log, ctl/ (control files); bin/ and skel/ are
+                mount points for the tool scripts and the skeleton
+  flash/        the board's /board (BOARD_ROOT): proc/mtd and dev/mtd0..6 images
+"""
+import hashlib
+import os
+from pathlib import Path
+
+SIM_DIR = Path(__file__).resolve().parent.parent
+REPO = SIM_DIR.parent
+SKELETON = SIM_DIR / "rootfs"
+TOOLS = SIM_DIR / "tools"
+
+DEFAULT_PORT = 8081
+
+# Inside the board.
+BOARD_SIM = "/sim"
+BOARD_FLASH = "/board"
+BOARD_PATH = "/sim/bin:{build}/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+
+LAN_ADDR = "192.168.1.1"
+BROWSER_ADDR = "192.168.1.100"  # the relay's source address: a LAN client
+WAN_ADDR = "10.0.0.2"
+WAN_GATEWAY = "10.0.0.1"
+WEB_PORT = 81
+
+
+def build_dir():
+    return Path(os.environ.get("NEX_BUILD") or REPO / "build").resolve()
+
+
+def default_state():
+    return build_dir() / "board"
+
+
+def base_mac(state):
+    """00:AA:BB:xx:yy:10 with xx:yy from the state directory, so boards differ."""
+    h = hashlib.sha1(str(Path(state).resolve()).encode()).digest()
+    return [0x00, 0xAA, 0xBB, h[0], h[1], 0x10]
+
+
+def mac_text(octets, offset=0):
+    o = list(octets)
+    o[5] = (o[5] + offset) & 0xFF
+    return ":".join(f"{b:02X}" for b in o)
+
+
+def board_env(build):
+    """The environment every board process starts with."""
+    env = {
+        "PATH": BOARD_PATH.format(build=build),
+        "HOME": "/root",
+        "LANG": "C.UTF-8",
+        "BOARD_ROOT": BOARD_FLASH,
+        "NEX_BUILD": str(build),
+        "NEX_SIM": BOARD_SIM,
+        "TERM": os.environ.get("TERM", "dumb"),
+    }
+    # Test runners and sanitizers steer their programs through these.
+    for k, v in os.environ.items():
+        if k.startswith(("GTEST_", "ASAN_", "UBSAN_", "LSAN_")):
+            env[k] = v
+    return env

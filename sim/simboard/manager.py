@@ -1,0 +1,286 @@
+"""The board commands: start, exec, stop, actions, run (see sim/README.md)."""
+import argparse
+import os
+import signal
+import socket
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from . import flash, layout, rootfs
+
+BOOT_TIMEOUT = 40.0
+CAP_DROP = "-sys_time,-sys_boot,-sys_module"
+
+
+class BoardError(Exception):
+    pass
+
+
+class Board:
+    def __init__(self, state=None, build=None):
+        self.build = Path(build).resolve() if build else layout.build_dir()
+        self.state = Path(state).resolve() if state else self.build / "board"
+
+    # --- bookkeeping ---------------------------------------------------------
+
+    def _read(self, name):
+        try:
+            return (self.state / name).read_text().strip()
+        except OSError:
+            return None
+
+    def init_pid(self):
+        """Host pid of the running board's init, or None."""
+        pid = self._read("init.pid")
+        if not pid or not pid.isdigit():
+            return None
+        try:
+            cmd = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+        except OSError:
+            return None
+        return int(pid) if b"simboard.init" in cmd and os.fsencode(self.state) in cmd else None
+
+    def port(self):
+        p = self._read("port")
+        return int(p) if p else None
+
+    def console(self):
+        return self._read("console.log") or ""
+
+    def _require_running(self):
+        pid = self.init_pid()
+        if pid is None:
+            raise BoardError(f"no board running in {self.state}")
+        return pid
+
+    # --- start ---------------------------------------------------------------
+
+    def _prepare(self):
+        for name in ("status", "boots", "init.pid", "relay.pid", "unshare.pid", "port"):
+            (self.state / name).unlink(missing_ok=True)
+        for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "flash"):
+            (self.state / d).mkdir(parents=True, exist_ok=True)
+        (self.state / "sim" / "actions.log").touch()
+        gpio = self.state / "sim" / "ctl" / "gpio"
+        if not gpio.exists():
+            gpio.write_text(DEFAULT_GPIO)
+
+    def start(self, port=layout.DEFAULT_PORT, console=None):
+        self.state.mkdir(parents=True, exist_ok=True)
+        if self.init_pid() is not None:
+            raise BoardError(f"a board is already running in {self.state} (port {self.port()})")
+        _check_port_free(port)
+        self._prepare()
+        log = open(self.state / "console.log", "ab")
+        flash.create(self.state / "flash", layout.base_mac(self.state), self.build, log)
+        env = dict(os.environ, PYTHONPATH=str(layout.SIM_DIR), PYTHONDONTWRITEBYTECODE="1")
+        unshare = subprocess.Popen(
+            ["unshare", "--mount", "--pid", "--ipc", "--uts", "--net", "--fork",
+             "--propagation", "private", "--kill-child",
+             "setpriv", "--bounding-set", CAP_DROP,
+             "/usr/bin/python3", "-m", "simboard.init", str(self.state), str(self.build)],
+            stdin=subprocess.DEVNULL, stdout=console or log, stderr=subprocess.STDOUT,
+            env=env, start_new_session=True)
+        log.close()
+        (self.state / "unshare.pid").write_text(f"{unshare.pid}\n")
+        try:
+            init = self._wait_boot(unshare)
+            (self.state / "init.pid").write_text(f"{init}\n")
+            relay = self._start_relay(init, port)
+            (self.state / "relay.pid").write_text(f"{relay}\n")
+            (self.state / "port").write_text(f"{port}\n")
+        except BoardError:
+            self._teardown()
+            raise
+        return unshare
+
+    def _wait_boot(self, unshare):
+        deadline = time.monotonic() + BOOT_TIMEOUT
+        init = None
+        while time.monotonic() < deadline:
+            if unshare.poll() is not None:
+                raise BoardError(f"board init ended (status {unshare.returncode})\n"
+                                 + self.console())
+            if init is None:
+                init = _child_of(unshare.pid)
+            status = self._read("status") or ""
+            if status == "up" and init is not None:
+                return init
+            if status.startswith("failed"):
+                raise BoardError(f"board boot {status}\n" + self.console())
+            time.sleep(0.02)
+        raise BoardError("board boot timed out\n" + self.console())
+
+    def _start_relay(self, init, port):
+        r, w = os.pipe()
+        env = dict(os.environ, PYTHONPATH=str(layout.SIM_DIR), PYTHONDONTWRITEBYTECODE="1")
+        with open(self.state / "relay.log", "ab") as log:
+            relay = subprocess.Popen(
+                ["/usr/bin/python3", "-m", "simboard.relay", str(init), str(port), str(w)],
+                pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                env=env, start_new_session=True)
+        os.close(w)
+        with os.fdopen(r) as f:
+            answer = f.readline().strip()
+        if answer != "ok":
+            relay.wait()
+            raise BoardError(answer or "port relay failed: " + self._read("relay.log"))
+        return relay.pid
+
+    # --- stop ----------------------------------------------------------------
+
+    def stop(self):
+        self._require_running()
+        self._teardown()
+
+    def _teardown(self):
+        """Kills relay and init; the kernel then ends every board process and drops
+        the board's mounts, interfaces and message queues with its namespaces."""
+        for name in ("relay.pid", "init.pid", "unshare.pid"):
+            pid = self._read(name)
+            if pid and pid.isdigit():
+                _kill_wait(int(pid))
+        unshare = self._read("unshare.pid")
+        if unshare and unshare.isdigit():
+            child = _child_of(int(unshare))
+            if child:
+                _kill_wait(child)
+        for name in ("status", "init.pid", "relay.pid", "unshare.pid", "port"):
+            (self.state / name).unlink(missing_ok=True)
+
+    # --- exec ----------------------------------------------------------------
+
+    def exec_argv(self, argv, cwd=None):
+        """The host command line that runs argv inside the board."""
+        pid = self._require_running()
+        cwd = cwd or os.getcwd()
+        visible = rootfs.visible_host_paths(self.build)
+        if not any(Path(cwd).is_relative_to(p) for p in visible):
+            cwd = "/"
+        # The directory is changed after entering: a directory opened on the host side
+        # would not be found by getcwd inside the board.
+        return ["/usr/bin/nsenter", "-t", str(pid), "-m", "-u", "-i", "-n", "-p", "-r", "-w",
+                "--", "/usr/bin/setpriv", "--bounding-set", CAP_DROP, "--",
+                "/bin/sh", "-c", 'cd -- "$1" && shift && exec "$@"', "sh", str(cwd), *argv]
+
+    def exec_env(self):
+        return layout.board_env(self.build)
+
+    def actions(self):
+        try:
+            return (self.state / "sim" / "actions.log").read_text()
+        except OSError:
+            return ""
+
+
+DEFAULT_GPIO = """\
+GPIOs 0-22, ath79:
+ gpio-11  (reset               ) in  hi
+ gpio-17  (wps                 ) in  hi
+"""
+
+
+def _check_port_free(port):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        s.bind(("127.0.0.1", port))
+    except OSError as e:
+        raise BoardError(f"port {port} is taken: {e.strerror}")
+    finally:
+        s.close()
+
+
+def _child_of(pid):
+    try:
+        kids = Path(f"/proc/{pid}/task/{pid}/children").read_text().split()
+    except OSError:
+        return None
+    return int(kids[0]) if kids else None
+
+
+def _kill_wait(pid, timeout=5.0):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            if os.waitpid(pid, os.WNOHANG)[0] == pid:
+                return
+        except ChildProcessError:
+            pass
+        state = _proc_state(pid)
+        if state is None or state == "Z":
+            return
+        time.sleep(0.01)
+
+
+def _proc_state(pid):
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+# --- command line ------------------------------------------------------------
+
+def _parser():
+    p = argparse.ArgumentParser(prog="sim/board", description="The simulated router board.")
+    sub = p.add_subparsers(dest="cmd", required=True, metavar="COMMAND")
+    for name, helptext in (("start", "boot a board in the background"),
+                           ("run", "boot a board and show the daemons' output until ^C")):
+        c = sub.add_parser(name, help=helptext)
+        c.add_argument("--port", type=int, default=layout.DEFAULT_PORT)
+        c.add_argument("--state")
+    for name, helptext in (("stop", "stop a board and remove what it mounted or created"),
+                           ("actions", "print the action log")):
+        c = sub.add_parser(name, help=helptext)
+        c.add_argument("--state")
+    c = sub.add_parser("exec", help="run a command inside a board")
+    c.add_argument("--state")
+    c.add_argument("argv", nargs=argparse.REMAINDER)
+    return p
+
+
+def _run_foreground(board, port):
+    board.start(port)
+    print(f"board up: http://127.0.0.1:{port}/ (state {board.state}); ^C stops it",
+          flush=True)
+    tail = subprocess.Popen(["tail", "-n", "+1", "-f", str(board.state / "console.log")])
+    try:
+        while board.init_pid() is not None:
+            time.sleep(0.5)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        tail.terminate()
+        board._teardown()
+    return 0
+
+
+def main(argv=None):
+    args = _parser().parse_args(argv)
+    board = Board(args.state)
+    try:
+        if args.cmd == "start":
+            board.start(args.port)
+            print(f"board up: 127.0.0.1:{args.port} -> port 81 (state {board.state})")
+        elif args.cmd == "run":
+            return _run_foreground(board, args.port)
+        elif args.cmd == "stop":
+            board.stop()
+        elif args.cmd == "actions":
+            sys.stdout.write(board.actions())
+        elif args.cmd == "exec":
+            argv = args.argv[1:] if args.argv[:1] == ["--"] else args.argv
+            if not argv:
+                raise BoardError("exec needs a command")
+            cmd = board.exec_argv(argv)
+            os.execve(cmd[0], cmd, board.exec_env())
+    except BoardError as e:
+        print(f"sim/board: {e}", file=sys.stderr)
+        return 1
+    return 0

@@ -1,0 +1,52 @@
+"""The board's interfaces, created inside its network namespace.
+
+Tap devices stand in for the ports and radios (veth and dummy links do not
+exist on the hosts we run on). init keeps each tap's descriptor open, so the
+links have carrier as on a real board.
+"""
+import fcntl
+import os
+import struct
+import subprocess
+
+from . import layout
+
+TUNSETIFF = 0x400454CA
+IFF_TAP = 0x0002
+IFF_NO_PI = 0x1000
+
+
+def open_tap(name, tun="/dev/net/tun"):
+    fd = os.open(tun, os.O_RDWR | os.O_CLOEXEC)
+    fcntl.ioctl(fd, TUNSETIFF, struct.pack("16sH", name.encode(), IFF_TAP | IFF_NO_PI))
+    return fd
+
+
+def interfaces(has_5g):
+    """(name, MAC offset from the base MAC, bridged) of every tap."""
+    taps = [("eth0", 0, True), ("eth1", 1, False), ("wifi0", 2, False), ("wlan0", 2, True)]
+    if has_5g:
+        taps += [("wifi1", 3, False), ("wlan1", 3, True)]
+    return taps
+
+
+def setup(mac, has_5g):
+    """Creates the links and addresses; returns the tap descriptors to keep open."""
+    fds = []
+    cmds = ["link set lo up",
+            "link add br-lan type bridge stp_state 0 forward_delay 0",
+            f"link set br-lan address {layout.mac_text(mac)}"]
+    for name, off, bridged in interfaces(has_5g):
+        fds.append(open_tap(name))
+        cmds.append(f"link set {name} address {layout.mac_text(mac, off)}")
+        if bridged:
+            cmds.append(f"link set {name} master br-lan")
+        cmds.append(f"link set {name} up")
+    cmds += ["link set br-lan up",
+             f"addr add {layout.LAN_ADDR}/24 brd + dev br-lan",
+             f"addr add {layout.BROWSER_ADDR}/32 dev br-lan",
+             f"addr add {layout.WAN_ADDR}/24 brd + dev eth1",
+             f"route add default via {layout.WAN_GATEWAY} dev eth1"]
+    subprocess.run(["ip", "-batch", "-"], input="\n".join(cmds) + "\n", text=True,
+                   check=True)
+    return fds

@@ -1,0 +1,73 @@
+"""Host 127.0.0.1:PORT -> port 81 of a board, with no link between the namespaces.
+
+The listening socket is made in the host's network namespace; then the process
+enters the board's namespace, so every outgoing socket is made there. It connects
+from the "browser" address on br-lan, so the web daemon sees a LAN client.
+"""
+import os
+import socket
+import sys
+import threading
+
+from . import layout
+from .syscalls import setns_net
+
+
+def pump(src, dst):
+    try:
+        while True:
+            data = src.recv(65536)
+            if not data:
+                break
+            dst.sendall(data)
+    except OSError:
+        pass
+    finally:
+        for s, how in ((dst, socket.SHUT_WR), (src, socket.SHUT_RD)):
+            try:
+                s.shutdown(how)
+            except OSError:
+                pass
+
+
+def handle(client):
+    try:
+        board = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        board.bind((layout.BROWSER_ADDR, 0))
+        board.connect((layout.LAN_ADDR, layout.WEB_PORT))
+    except OSError:
+        client.close()
+        return
+    t = threading.Thread(target=pump, args=(board, client), daemon=True)
+    t.start()
+    pump(client, board)
+    t.join()
+    client.close()
+    board.close()
+
+
+def listen(port):
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", port))
+    srv.listen(128)
+    return srv
+
+
+def main():
+    init_pid, port, ready_fd = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+    try:
+        srv = listen(port)
+    except OSError as e:
+        os.write(ready_fd, f"port {port} is taken: {e.strerror}\n".encode())
+        sys.exit(1)
+    setns_net(init_pid)
+    os.write(ready_fd, b"ok\n")
+    os.close(ready_fd)
+    while True:
+        client, _ = srv.accept()
+        threading.Thread(target=handle, args=(client,), daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()

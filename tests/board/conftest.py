@@ -1,0 +1,198 @@
+"""The `board` fixture: black-box tests of programs and daemons run in a simulated board.
+
+    def test_x(board):
+        r = board.exec("nvtool", "get", "SSID1")      # CompletedProcess, text
+        board.sh("echo hi >/tmp/x")                   # sh -c inside the board
+        board.ctl("carrier", "false")                 # a control file of the simulated tools
+        assert "reboot" in board.actions()            # lines of the action log
+        resp = board.http("GET", "/?opt=mininfo")     # .status .headers .body .text .json()
+
+`board` is a fresh board per test; `module_board` is shared by a test module;
+`board_factory()` starts more (each stopped at the end of the test).
+The build tree is NEX_BUILD (default <repo>/build).
+"""
+import http.client
+import json
+import shutil
+import socket
+import subprocess
+import sys
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+import pytest
+
+REPO = Path(__file__).resolve().parents[2]
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(REPO / "sim"))
+from simboard import layout  # noqa: E402
+from simboard.manager import Board, BoardError  # noqa: E402
+
+
+@dataclass
+class Response:
+    status: int
+    headers: dict = field(default_factory=dict)  # lower-case names
+    body: bytes = b""
+
+    @property
+    def text(self):
+        return self.body.decode("utf-8", "replace")
+
+    def json(self):
+        return json.loads(self.body)
+
+
+class BoardHandle:
+    """A running board seen from a test."""
+
+    def __init__(self, board: Board, port: int):
+        self._board = board
+        self.port = port
+        self.state = board.state
+
+    # --- commands inside the board ---------------------------------------------
+
+    def exec(self, *argv, input=None, timeout=60, check=False, cwd="/"):
+        """Runs argv inside the board; returns a text CompletedProcess."""
+        cmd = self._board.exec_argv([str(a) for a in argv], cwd=cwd)
+        return subprocess.run(cmd, env=self._board.exec_env(), input=input, text=True,
+                              capture_output=True, timeout=timeout, check=check)
+
+    def sh(self, script, **kw):
+        return self.exec("sh", "-c", script, **kw)
+
+    def read(self, path):
+        """A file inside the board (text); FileNotFoundError when it is missing."""
+        r = self.exec("cat", "--", path)
+        if r.returncode != 0:
+            raise FileNotFoundError(f"{path} in board: {r.stderr.strip()}")
+        return r.stdout
+
+    def write(self, path, text):
+        r = self.exec("sh", "-c", 'cat >"$1"', "sh", path, input=text)
+        if r.returncode != 0:
+            raise OSError(f"cannot write {path} in board: {r.stderr.strip()}")
+
+    def exists(self, path):
+        return self.exec("test", "-e", path).returncode == 0
+
+    # --- simulated tools --------------------------------------------------------
+
+    def ctl(self, name, text):
+        """Writes the control file /sim/ctl/NAME that steers a simulated tool."""
+        (self.state / "sim" / "ctl" / name).write_text(text)
+
+    def actions(self):
+        return self._board.actions().splitlines()
+
+    def wait_action(self, line, timeout=15):
+        """Waits until the action log holds `line`; returns the log."""
+        return self.wait_for(lambda: line in self.actions(), timeout, f"action {line!r}")
+
+    def boots(self):
+        try:
+            return int((self.state / "boots").read_text())
+        except (OSError, ValueError):
+            return 0
+
+    def wait_boots(self, n, timeout=20):
+        """Waits until the board finished its n-th boot (1 = first; each reboot adds one)."""
+        self.wait_for(lambda: self.boots() >= n, timeout, f"boot {n}")
+        status = (self.state / "status").read_text().strip()
+        assert status == "up", f"{status}\n{self.console()}"
+
+    def console(self):
+        """init's and the daemons' output."""
+        return self._board.console()
+
+    @staticmethod
+    def wait_for(pred, timeout=15, what="condition"):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            v = pred()
+            if v:
+                return v
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    # --- the web daemon through the relay ----------------------------------------
+
+    def http(self, method, path, body=None, headers=None, timeout=20):
+        """One HTTP request to port 81 of the board (as LAN client 192.168.1.100)."""
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        try:
+            conn.request(method, path, body=body, headers=headers or {})
+            r = conn.getresponse()
+            return Response(r.status, {k.lower(): v for k, v in r.getheaders()}, r.read())
+        finally:
+            conn.close()
+
+    def raw(self, data: bytes, timeout=20):
+        """Sends raw bytes to port 81 and returns everything the board sends back."""
+        with socket.create_connection(("127.0.0.1", self.port), timeout=timeout) as s:
+            s.sendall(data)
+            s.shutdown(socket.SHUT_WR)
+            chunks = []
+            while chunk := s.recv(65536):
+                chunks.append(chunk)
+        return b"".join(chunks)
+
+    def stop(self):
+        if self._board.init_pid() is not None:
+            self._board.stop()
+
+
+def build_dir():
+    return layout.build_dir()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_board(state):
+    """Boots a board in `state`; a board that does not come up fails the test with its log."""
+    error = None
+    for _ in range(5):  # a port chosen free may be taken before the relay binds it
+        board = Board(state, build_dir())
+        port = free_port()
+        try:
+            board.start(port)
+            return BoardHandle(board, port)
+        except BoardError as e:
+            error = e
+            if "is taken" not in str(e):
+                break
+    pytest.fail(f"board did not start: {error}", pytrace=False)
+
+
+@pytest.fixture
+def board_factory(tmp_path_factory):
+    started = []
+
+    def make():
+        h = start_board(tmp_path_factory.mktemp("board"))
+        started.append(h)
+        return h
+
+    yield make
+    for h in started:
+        h.stop()
+        shutil.rmtree(h.state, ignore_errors=True)
+
+
+@pytest.fixture
+def board(board_factory):
+    return board_factory()
+
+
+@pytest.fixture(scope="module")
+def module_board(tmp_path_factory):
+    h = start_board(tmp_path_factory.mktemp("board"))
+    yield h
+    h.stop()
+    shutil.rmtree(h.state, ignore_errors=True)
