@@ -160,6 +160,11 @@ const nvtrans_row kFirewall[] = {
     {"", "firewall.@zone[1].forward"},
     {"", "firewall.@zone[1].masq"},
     {"", "firewall.@zone[1].mtu_fix"},
+    {"DMZEnable", "firewall.@redirect[0].enabled"},
+    {"DMZAddress", "firewall.@redirect[0].dest_ip"},
+    {"WEBRMEnable", "firewall.@redirect[1].enabled"},
+    {"WEBRMPort", "firewall.@redirect[1].src_dport"},
+    {"WEBRMLocalip", "firewall.@redirect[1].dest_ip"},
     {"", "firewall.@forwarding[0].src"},
     {"", "firewall.@forwarding[0].dest"},
     {"", "firewall.@rule[0].name"},
@@ -199,11 +204,6 @@ const nvtrans_row kFirewall[] = {
     {"", "firewall.@rule[4].family"},
     {"", "firewall.@rule[4].target"},
     {"", "firewall.@include[0].path"},
-    {"DMZEnable", "firewall.@redirect[0].enabled"},
-    {"DMZAddress", "firewall.@redirect[0].dest_ip"},
-    {"WEBRMEnable", "firewall.@redirect[1].enabled"},
-    {"WEBRMPort", "firewall.@redirect[1].src_dport"},
-    {"WEBRMLocalip", "firewall.@redirect[1].dest_ip"},
 };
 
 // Block 7: package ipsec
@@ -329,6 +329,7 @@ const nvtrans_row kLuci[] = {
     {"", "luci.main.lang"},
     {"", "luci.main.mediaurlbase"},
     {"", "luci.main.resourcebase"},
+    {"LanguageType", "luci.languages.en"},
     {"", "luci.flash_keep.uci"},
     {"", "luci.flash_keep.dropbear"},
     {"", "luci.flash_keep.openvpn"},
@@ -340,7 +341,6 @@ const nvtrans_row kLuci[] = {
     {"", "luci.sauth.sessiontime"},
     {"", "luci.ccache.enable"},
     {"", "luci.themes.Bootstrap"},
-    {"LanguageType", "luci.languages.en"},
 };
 
 // Block 11: package macsec
@@ -430,6 +430,26 @@ const nvtrans_row kNetwork[] = {
     {"wanPppoePassword", "network.wan.password"},
     {"wanDisabled", "network.wan.disabled"},
     {"", "network.wan.ifname"},
+    {"cvpnclientType", "network.cvpncli.proto"},
+    {"cvpnclientUserName", "network.cvpncli.username"},
+    {"cvpnclientPassword", "network.cvpncli.password"},
+    {"cvpnclientServer", "network.cvpncli.server"},
+    {"dial3gproto", "network.Cellu.proto"},
+    {"dial3gservice", "network.Cellu.service"},
+    {"dial3gconfigtype", "network.Cellu.configtype"},
+    {"dial3gapn", "network.Cellu.apn"},
+    {"dial3gusername", "network.Cellu.username"},
+    {"dial3gpassword", "network.Cellu.password"},
+    {"dial3gnum", "network.Cellu.dialnumber"},
+    {"dial3gdevice", "network.Cellu.device"},
+    {"dial3gsimpin", "network.Cellu.pincode"},
+    {"dial3gdisabled", "network.Cellu.disabled"},
+    {"dial3gnwmode", "network.Cellu.nwmode"},
+    {"dial3gndistype", "network.Cellu.ndistype"},
+    {"dial3gndisdevice", "network.Cellu.ifname"},
+    {"dial3gmtu", "network.Cellu.mtu"},
+    {"wispprotocol", "network.wwan.proto"},
+    {"wispifname", "network.wwan.ifname"},
     {"", "network.wan6.ifname"},
     {"", "network.wan6.proto"},
     {"", "network.@switch[0].name"},
@@ -466,26 +486,6 @@ const nvtrans_row kNetwork[] = {
     {"", "network.@switch_ext[4].port_id"},
     {"", "network.@switch_ext[4].mode"},
     {"", "network.@switch_ext[4].status"},
-    {"cvpnclientType", "network.cvpncli.proto"},
-    {"cvpnclientUserName", "network.cvpncli.username"},
-    {"cvpnclientPassword", "network.cvpncli.password"},
-    {"cvpnclientServer", "network.cvpncli.server"},
-    {"dial3gproto", "network.Cellu.proto"},
-    {"dial3gservice", "network.Cellu.service"},
-    {"dial3gconfigtype", "network.Cellu.configtype"},
-    {"dial3gapn", "network.Cellu.apn"},
-    {"dial3gusername", "network.Cellu.username"},
-    {"dial3gpassword", "network.Cellu.password"},
-    {"dial3gnum", "network.Cellu.dialnumber"},
-    {"dial3gdevice", "network.Cellu.device"},
-    {"dial3gsimpin", "network.Cellu.pincode"},
-    {"dial3gdisabled", "network.Cellu.disabled"},
-    {"dial3gnwmode", "network.Cellu.nwmode"},
-    {"dial3gndistype", "network.Cellu.ndistype"},
-    {"dial3gndisdevice", "network.Cellu.ifname"},
-    {"dial3gmtu", "network.Cellu.mtu"},
-    {"wispprotocol", "network.wwan.proto"},
-    {"wispifname", "network.wwan.ifname"},
 };
 
 // Block 16: package nss
@@ -846,6 +846,12 @@ const nvtrans_row kUpnpd[] = {
 const nvtrans_row kWireless[] = {
     {"", "wireless.wifi0.type"},
     {"", "wireless.wifi0.macaddr"},
+    {"Channel", "wireless.radio0.channel"},
+    {"BandMode", "wireless.radio0.hwmode"},
+    {"HT_BW", "wireless.radio0.htmode"},
+    {"TxPower", "wireless.radio0.txpower"},
+    {"WifiMaxSta", "wireless.radio0.maxsta"},
+    {"ForceNoscan", "wireless.radio0.noscan"},
     {"WifiMode", "wireless.@wifi-iface[0].mode"},
     {"EncrypType", "wireless.@wifi-iface[0].encryption"},
     {"SSID1", "wireless.@wifi-iface[0].ssid"},
@@ -893,12 +899,6 @@ const nvtrans_row kWireless[] = {
     {"ApcliSSID15G", "wireless.iffacewisp_5G.ssid"},
     {"ApcliWPAPSK15G", "wireless.iffacewisp_5G.key"},
     {"", "wireless.iffacewisp_5G.device"},
-    {"Channel", "wireless.radio0.channel"},
-    {"BandMode", "wireless.radio0.hwmode"},
-    {"HT_BW", "wireless.radio0.htmode"},
-    {"TxPower", "wireless.radio0.txpower"},
-    {"WifiMaxSta", "wireless.radio0.maxsta"},
-    {"ForceNoscan", "wireless.radio0.noscan"},
 };
 
 // Block 34: package wsplcd
@@ -1045,6 +1045,7 @@ const nvtrans_row kQvcloudServer[] = {
     {"IpSpeedLimitList20", "qvcloudserver.device.IpSpeedLimitList20"},
     {"eth0hw", "qvcloudserver.device.eth0hw"},
 };
+
 }  // namespace
 
 // Each block's accessor pair, named after its stem.
