@@ -136,9 +136,9 @@ def packages():
 
 @pytest.fixture(scope="module")
 def rows():
-    if not TABLES.exists():
-        pytest.skip("translation table source not present")
-    return load_rows()
+    found = load_rows()
+    assert found, f"no translation rows read from {TABLES}"
+    return found
 
 
 # --- package files ------------------------------------------------------------
