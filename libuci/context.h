@@ -1,0 +1,51 @@
+// A context: where packages are read and staged, the packages it has loaded
+// and its last error. Every operation of the C API runs on one.
+#ifndef UCI_CONTEXT_H
+#define UCI_CONTEXT_H
+
+#include "change.h"
+#include "parser.h"
+#include "tree.h"
+#include "uci.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct uci_context {
+	std::string confdir = UCI_CONFDIR;
+	std::string savedir = UCI_SAVEDIR;
+	std::vector<std::string> delta_paths; // read, never written
+	std::list<std::unique_ptr<uci_package>> packages;
+	int err = UCI_OK;
+	std::string err_text = "uci: Success";
+};
+
+namespace uci {
+
+// Records the error (message "uci: <text>[ (<detail>)]") and returns code.
+int fail(uci_context &ctx, int code, std::string_view detail = {});
+int fail_parse(uci_context &ctx, const std::string &file, const ParseError &e);
+int ok(uci_context &ctx);
+
+std::string package_path(const uci_context &ctx, std::string_view name);
+std::string change_path(const std::string &dir, std::string_view name);
+
+// Reads and parses the committed package file, without staged changes.
+int read_package(uci_context &ctx, std::string_view name, uci_package &pkg);
+// The package as loaded in this context, loading it (committed file with
+// the delta paths' and the save dir's changes applied) when needed.
+int load(uci_context &ctx, std::string_view name, uci_package *&pkg);
+void unload(uci_context &ctx, uci_package *pkg);
+uci_package *find_loaded(uci_context &ctx, std::string_view name);
+// Installs a package tree in place of the loaded one of the same name.
+uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<uci_package> fresh);
+
+// Package names of the config dir, sorted.
+int list_configs(uci_context &ctx, std::vector<std::string> &names);
+
+} // namespace uci
+
+#endif

@@ -1,0 +1,62 @@
+// Splits UCI text into statements of words: blanks separate words, an
+// unquoted newline ends a statement, an unquoted '#' starts a comment, single
+// quotes take everything literally, double quotes and bare words honour
+// backslash escapes, a backslash before a newline continues the line, and
+// quoted text may span lines.
+#ifndef UCI_LEXER_H
+#define UCI_LEXER_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace uci {
+
+// Longest value a set accepts, and the longest physical line a file may
+// hold: a value written with every quote escaped ("'\''") plus its keyword
+// and name still fits, so whatever we write we can read back.
+inline constexpr size_t kMaxValue = 16384;
+inline constexpr size_t kMaxLine = 4 * kMaxValue + 1024;
+
+struct Word {
+	std::string text;
+	int line = 0; // 1-based, where the word starts
+	int byte = 0; // 1-based within that line
+};
+
+class Lexer {
+public:
+	enum class Result { Statement, End, Error };
+
+	explicit Lexer(std::string_view text) : text_(text) {}
+
+	// Reads the next non-empty statement into words.
+	Result next(std::vector<Word> &words);
+
+	// Where the last error happened and why.
+	const char *error() const { return error_; }
+	int error_line() const { return error_line_; }
+	int error_byte() const { return error_byte_; }
+	// Line of the lexer's position (after a statement: the following line).
+	int line() const { return line_; }
+	// Skips to the start of the next line (used to resync after an error).
+	void skip_line();
+
+private:
+	bool read_word(Word &w);
+	bool quoted(char quote, std::string &out);
+	void newline(size_t at);
+	bool fail(const char *why);
+
+	std::string_view text_;
+	size_t pos_ = 0;
+	size_t line_start_ = 0;
+	int line_ = 1;
+	const char *error_ = "";
+	int error_line_ = 0;
+	int error_byte_ = 0;
+};
+
+} // namespace uci
+
+#endif

@@ -1,0 +1,25 @@
+// The save directory: one change file per package, shared with every other
+// process (library users and the uci command). Writers append whole lines
+// under an exclusive flock, so concurrent saves never lose a change.
+#ifndef UCI_STAGING_H
+#define UCI_STAGING_H
+
+#include "change.h"
+#include "uci.h"
+
+#include <string_view>
+#include <vector>
+
+namespace uci {
+
+// Appends the package's pending changes to its change file.
+int save(uci_context &ctx, uci_package &pkg);
+// The changes staged for a package in the delta paths and the save dir.
+int staged_changes(uci_context &ctx, std::string_view name, std::vector<Change> &out);
+// Drops the staged and pending changes of a package, a section or an
+// option (ptr.section / ptr.option may be null), and reloads the package.
+int revert(uci_context &ctx, uci_ptr &ptr);
+
+} // namespace uci
+
+#endif

@@ -1,0 +1,161 @@
+#include "tree.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+
+namespace uci {
+namespace {
+
+bool is_name_char(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool all_of_chars(std::string_view s, bool allow_dash)
+{
+	if (s.empty())
+		return false;
+	return std::all_of(s.begin(), s.end(),
+	                   [&](char c) { return is_name_char(c) || (allow_dash && c == '-'); });
+}
+
+// FNV-1a folded to 16 bits: stable across hosts, so the device and the tests
+// generate the same names.
+unsigned type_hash(std::string_view type)
+{
+	std::uint32_t h = 2166136261u;
+	for (unsigned char c : type) {
+		h ^= c;
+		h *= 16777619u;
+	}
+	return (h ^ (h >> 16)) & 0xffffu;
+}
+
+} // namespace
+
+bool valid_name(std::string_view s) { return all_of_chars(s, false); }
+bool valid_type(std::string_view s) { return all_of_chars(s, true); }
+bool valid_package_name(std::string_view s) { return all_of_chars(s, true); }
+
+uci_section *find_section(uci_package &pkg, std::string_view name)
+{
+	for (auto &s : pkg.sections)
+		if (s.name == name)
+			return &s;
+	return nullptr;
+}
+
+uci_section *find_section_by_index(uci_package &pkg, std::string_view type, long index)
+{
+	std::vector<uci_section *> of_type;
+	for (auto &s : pkg.sections)
+		if (s.type == type)
+			of_type.push_back(&s);
+	long n = static_cast<long>(of_type.size());
+	if (index < 0)
+		index += n;
+	if (index < 0 || index >= n)
+		return nullptr;
+	return of_type[static_cast<size_t>(index)];
+}
+
+uci_option *find_option(uci_section &sec, std::string_view name)
+{
+	for (auto &o : sec.options)
+		if (o.name == name)
+			return &o;
+	return nullptr;
+}
+
+std::string generate_name(uci_package &pkg, std::string_view type)
+{
+	unsigned h = type_hash(type);
+	for (;;) {
+		char buf[32];
+		std::snprintf(buf, sizeof buf, "cfg%02x%04x", ++pkg.counter & 0xffffffu, h);
+		if (!find_section(pkg, buf))
+			return buf;
+	}
+}
+
+uci_section &append_section(uci_package &pkg, std::string_view type, std::string_view name,
+                            bool anonymous)
+{
+	std::string n;
+	if (anonymous && name.empty()) {
+		n = generate_name(pkg, type);
+	} else {
+		++pkg.counter;
+		n = name;
+	}
+	auto &s = pkg.sections.emplace_back();
+	s.package = &pkg;
+	s.self = std::prev(pkg.sections.end());
+	s.name = std::move(n);
+	s.type = type;
+	s.anonymous = anonymous;
+	return s;
+}
+
+namespace {
+
+uci_option &new_option(uci_section &sec, std::string_view name)
+{
+	auto &o = sec.options.emplace_back();
+	o.section = &sec;
+	o.self = std::prev(sec.options.end());
+	o.name = name;
+	return o;
+}
+
+} // namespace
+
+uci_option &set_option(uci_section &sec, std::string_view name, std::string_view value)
+{
+	uci_option *o = find_option(sec, name);
+	if (!o)
+		o = &new_option(sec, name);
+	o->type = UCI_TYPE_STRING;
+	o->items.clear();
+	o->value = value;
+	return *o;
+}
+
+uci_option &add_list_item(uci_section &sec, std::string_view name, std::string_view item)
+{
+	uci_option *o = find_option(sec, name);
+	if (!o) {
+		o = &new_option(sec, name);
+		o->type = UCI_TYPE_LIST;
+	} else if (o->type == UCI_TYPE_STRING) {
+		o->type = UCI_TYPE_LIST;
+		o->items.push_back(std::move(o->value));
+		o->value.clear();
+	}
+	o->items.emplace_back(item);
+	return *o;
+}
+
+void remove_option(uci_option &opt) { opt.section->options.erase(opt.self); }
+
+void remove_section(uci_section &sec) { sec.package->sections.erase(sec.self); }
+
+void move_section(uci_section &sec, long pos)
+{
+	auto &list = sec.package->sections;
+	long n = static_cast<long>(list.size());
+	pos = std::clamp(pos, 0L, n - 1);
+	auto it = list.begin();
+	// Position among the other sections, so erase-then-insert semantics.
+	for (long i = 0; i < pos && it != list.end(); ++it) {
+		if (it == sec.self)
+			continue;
+		++i;
+	}
+	if (it == sec.self)
+		++it;
+	list.splice(it, list, sec.self);
+}
+
+} // namespace uci

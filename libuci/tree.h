@@ -1,0 +1,77 @@
+// The in-memory configuration tree: a package of ordered sections, each an
+// ordered set of options holding a string or a list of strings. The C handles
+// of uci.h are these structs; std::list keeps every handle stable while other
+// elements are added, removed or moved.
+#ifndef UCI_TREE_H
+#define UCI_TREE_H
+
+#include "change.h"
+#include "uci.h"
+
+#include <list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct uci_option {
+	uci_section *section = nullptr;
+	std::list<uci_option>::iterator self;
+	std::string name;
+	enum uci_option_type type = UCI_TYPE_STRING;
+	std::string value;              // UCI_TYPE_STRING
+	std::vector<std::string> items; // UCI_TYPE_LIST
+};
+
+struct uci_section {
+	uci_package *package = nullptr;
+	std::list<uci_section>::iterator self;
+	std::string name;
+	std::string type;
+	bool anonymous = false;
+	std::list<uci_option> options;
+};
+
+struct uci_package {
+	std::string name;
+	std::list<uci_section> sections;
+	// Counts every section ever added; feeds generated names.
+	unsigned counter = 0;
+	// Changes made in this context and not yet saved.
+	std::vector<uci::Change> pending;
+};
+
+namespace uci {
+
+// Section and option names: letters, digits and '_'.
+bool valid_name(std::string_view s);
+// Section types additionally allow '-'.
+bool valid_type(std::string_view s);
+// Package names are file names in the config directory: letters, digits,
+// '_' and '-' (never '/', '.' or empty).
+bool valid_package_name(std::string_view s);
+
+uci_section *find_section(uci_package &pkg, std::string_view name);
+// The N-th section of a type (negative N counts from the end), or null.
+uci_section *find_section_by_index(uci_package &pkg, std::string_view type, long index);
+uci_option *find_option(uci_section &sec, std::string_view name);
+
+// Appends a section. An anonymous section without a name (read from a file,
+// or newly added) gets a generated one; a staged add brings its name along.
+uci_section &append_section(uci_package &pkg, std::string_view type, std::string_view name,
+                            bool anonymous);
+// "cfg" + 2 hex digits of the package counter + 4 hex digits of a type hash,
+// skipping names already in use.
+std::string generate_name(uci_package &pkg, std::string_view type);
+
+uci_option &set_option(uci_section &sec, std::string_view name, std::string_view value);
+// Adds to a list option; a string option becomes a list holding the old
+// value first.
+uci_option &add_list_item(uci_section &sec, std::string_view name, std::string_view item);
+void remove_option(uci_option &opt);
+void remove_section(uci_section &sec);
+// Moves the section to position pos (clamped to the package).
+void move_section(uci_section &sec, long pos);
+
+} // namespace uci
+
+#endif
