@@ -2,7 +2,7 @@
 # Install the Debian packages the build, the simulated board and the tests need,
 # but only those that are missing.
 set -e
-PKGS="build-essential cmake pkg-config libjson-c-dev zlib1g-dev libgtest-dev libgmock-dev
+PKGS="build-essential cmake pkg-config libjson-c-dev zlib1g-dev libcrypt-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 python3-pytest python3-pytest-xdist iproute2 iptables bridge-utils
 net-tools busybox psmisc util-linux procps faketime tzdata wrk nginx-light"
 missing=""
