@@ -56,10 +56,12 @@ def test_argument_errors_stop_with_usage(board):
     for argv, stderr in cases:
         r = board.exec("nvtool", *argv)
         assert (r.returncode, r.stderr) == (1, stderr), argv
-    # Commands before the offending word have run.
-    r = board.exec("nvtool", "set", "SSID1=before", "commit", "bogus", "set", "SSID1=after")
+    # Commands before the offending word have run, those after it have not.
+    r = board.exec("nvtool", "set", "SSID1=before", "bogus", "set", "SSID1=after")
     assert r.returncode == 1
-    assert "option ssid 'before'" in board.read("/etc/config/wireless")
+    assert board.exec("nvtool", "get", "SSID1").stdout.splitlines()[-1] == "before"
+    # commit takes the next word as its own: nothing is unknown here.
+    assert board.exec("nvtool", "commit", "bogus").returncode == 0
 
 
 def test_status_of_commands_that_keep_it(board):
