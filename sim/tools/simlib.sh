@@ -16,3 +16,12 @@ ctl() {
 
 # request_reboot: init kills every board process, empties /tmp and /var, boots again.
 request_reboot() { kill -USR1 1; }
+
+# kv NAME KEY DEFAULT: the value of "KEY=value" in control file NAME, else DEFAULT.
+kv() {
+    if [ -f "$CTL/$1" ] && grep -q "^$2=" "$CTL/$1"; then
+        sed -n "s/^$2=//p" "$CTL/$1" | head -n 1
+    else
+        printf '%s\n' "$3"
+    fi
+}

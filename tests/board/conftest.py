@@ -17,6 +17,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -57,8 +58,18 @@ class BoardHandle:
     def exec(self, *argv, input=None, timeout=60, check=False, cwd="/"):
         """Runs argv inside the board; returns a text CompletedProcess."""
         cmd = self._board.exec_argv([str(a) for a in argv], cwd=cwd)
-        return subprocess.run(cmd, env=self._board.exec_env(), input=input, text=True,
-                              capture_output=True, timeout=timeout, check=check)
+        # Output goes to files, not pipes: a command that leaves a background
+        # process behind ("daemon &") returns when it exits, not when that ends.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            r = subprocess.run(cmd, env=self._board.exec_env(), input=input, text=True,
+                               stdout=out, stderr=err, timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            r.stdout = out.read().decode("utf-8", "replace")
+            r.stderr = err.read().decode("utf-8", "replace")
+        if check:
+            r.check_returncode()
+        return r
 
     def sh(self, script, **kw):
         return self.exec("sh", "-c", script, **kw)

@@ -1,0 +1,261 @@
+"""The simulated board itself: namespaces, network, relay, reboot, tools, clean-up."""
+import os
+import re
+import socket
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+from conftest import REPO, start_board
+
+BOARD = [str(REPO / "sim" / "board")]
+
+
+def host_snapshot(state):
+    """What a board could leave on the host: mounts, processes, links, queues."""
+    mounts = [l for l in Path("/proc/self/mountinfo").read_text().splitlines() if str(state) in l]
+    procs = []
+    for p in Path("/proc").iterdir():
+        try:
+            if p.name.isdigit() and str(state).encode() in (p / "cmdline").read_bytes():
+                procs.append(p.name)
+        except OSError:
+            pass
+    links = subprocess.run(["ip", "-br", "link"], capture_output=True, text=True).stdout
+    queues = subprocess.run(["ipcs", "-q"], capture_output=True, text=True).stdout
+    return mounts, procs, links, queues
+
+
+def test_interfaces_macs_and_addresses(module_board):
+    b = module_board
+    addrs = {l.split()[0]: l.split()[2:] for l in b.exec("ip", "-br", "-4", "addr").stdout.splitlines()}
+    assert addrs["br-lan"] == ["192.168.1.1/24", "192.168.1.100/32"]
+    assert addrs["eth1"] == ["10.0.0.2/24"]
+    assert addrs["lo"] == ["127.0.0.1/8"]
+    macs = {l.split()[0]: l.split()[2] for l in b.exec("ip", "-br", "link").stdout.splitlines()}
+    assert set(macs) >= {"eth0", "eth1", "wlan0", "wlan1", "br-lan", "wifi1"}
+    base = macs["eth0"]
+    assert re.fullmatch(r"00:aa:bb:[0-9a-f]{2}:[0-9a-f]{2}:10", base)
+    assert macs["br-lan"] == base
+    assert len({macs["eth0"], macs["eth1"], macs["wlan0"], macs["wlan1"]}) == 4
+    assert "default via 10.0.0.1 dev eth1" in b.exec("ip", "route").stdout
+    members = b.exec("brctl", "show").stdout.split()
+    assert {"eth0", "wlan0", "wlan1"} <= set(members) and "eth1" not in members
+    assert b.read("/sys/class/net/wifi1/address").strip() == macs["wifi1"]
+
+
+def test_5g_switched_off_by_control_file(tmp_path):
+    (tmp_path / "sim" / "ctl").mkdir(parents=True)
+    (tmp_path / "sim" / "ctl" / "has_5g").write_text("0\n")
+    b = start_board(tmp_path)
+    try:
+        assert not b.exists("/sys/class/net/wifi1/address")
+        assert b.exists("/sys/class/net/wlan0")
+    finally:
+        b.stop()
+
+
+def test_board_filesystem(module_board):
+    b = module_board
+    assert b.exists("/webs/default.cfg") and b.exists("/etc/config/network")
+    assert b.exists("/etc/passwd")  # the host's /etc shows through
+    assert b.exec("sh", "-c", "echo $BOARD_ROOT").stdout == "/board\n"
+    mtd = b.read("/board/proc/mtd").splitlines()
+    assert mtd[0] == "dev:    size   erasesize  name"
+    assert 'mtd2: 00010000 00010000 "art"' in mtd and 'mtd6: 00010000 00010000 "Factory"' in mtd
+    assert b.exec("cmp", "-n", "65536", "/board/dev/mtd6", "/dev/null").returncode != 0
+    b.write("/tmp/inside", "x")
+    assert not Path("/tmp/inside").exists() and not Path("/webs").exists()
+    # The repository keeps its host path inside.
+    assert b.exists(str(REPO / "sim" / "board"))
+
+
+def test_exec_passes_status_streams_and_argv(module_board):
+    b = module_board
+    for script, status in (("exit 0", 0), ("exit 3", 3), ("kill -9 $$", -9)):
+        assert b.exec("sh", "-c", script).returncode == status, script
+    assert b.exec("no-such-program").returncode == 127
+    r = b.exec("sh", "-c", 'cat; echo "$#:$1" >&2', "sh", "a 'b' $c;d", input="in\n")
+    assert (r.stdout, r.stderr) == ("in\n", "1:a 'b' $c;d\n")
+    r = subprocess.run(BOARD + ["exec", "--state", str(b.state), "printf", "%s|", "x y", "*"],
+                       capture_output=True, text=True)
+    assert (r.returncode, r.stdout) == (0, "x y|*|")
+
+
+def test_privileges_clock_and_hardware_files(module_board):
+    b = module_board
+    capbnd = int(re.search(r"CapBnd:\s*(\w+)", b.read("/proc/self/status")).group(1), 16)
+    for cap in (16, 22, 25):  # CAP_SYS_MODULE, CAP_SYS_BOOT, CAP_SYS_TIME
+        assert not capbnd & (1 << cap)
+    before = time.time()
+    b.exec("date", "-s", "2001-02-03 04:05:06")
+    assert abs(time.time() - before) < 60
+    assert "date -s 2001-02-03 04:05:06" in b.actions()
+    led = "/sys/class/leds/ap147:green:extred"
+    b.sh(f"echo timer > {led}/trigger; echo 200 > {led}/delay_on")
+    assert b.read(f"{led}/trigger") == "timer\n" and b.read(f"{led}/delay_on") == "200\n"
+    gpio = b.read("/sys/kernel/debug/gpio")
+    assert re.search(r"gpio-17 .* hi", gpio) and re.search(r"gpio-11 .* hi", gpio)
+    b.ctl("gpio", gpio.replace("gpio-11  (reset               ) in  hi",
+                               "gpio-11  (reset               ) in  lo"))
+    assert re.search(r"gpio-11 .* lo", b.read("/sys/kernel/debug/gpio"))
+
+
+def test_relay_reaches_port_81_as_lan_client(module_board):
+    b = module_board
+    assert b.http("GET", "/").status == 200
+    with socket.create_connection(("127.0.0.1", b.port)) as s:
+        s.sendall(b"GET / HTTP/1.0\r\n")  # incomplete: the connection stays open
+        time.sleep(0.2)
+        ss = b.exec("ss", "-tnH", "state", "established", "( sport = :81 )").stdout
+    assert re.search(r"192\.168\.1\.1:81\s+192\.168\.1\.100:\d+", ss), ss
+
+
+def test_reboot_forms_restart_daemons_with_fresh_volatile_dirs(board):
+    forms = ["reboot", "sleep 1 &&reboot &", "mtd -r erase rootfs_data",
+             "/sbin/sysupgrade /tmp/tmpFW &"]
+    for n, form in enumerate(forms, start=2):
+        board.write("/tmp/marker", "x")
+        board.write("/var/marker", "x")
+        board.sh("echo keep >> /etc/config/system")
+        old = board.exec("pidof", "-x", "stawatch").stdout
+        board.sh(form)
+        board.wait_boots(n)
+        assert not board.exists("/tmp/marker") and not board.exists("/var/marker"), form
+        assert board.exists("/var/run") and board.exists("/tmp/currentclientlist")
+        assert board.read("/etc/config/system").count("keep") == n - 1
+        new = board.exec("pidof", "-x", "stawatch").stdout
+        assert new and new != old, form
+        assert board.http("GET", "/").status == 200
+    acts = board.actions()
+    assert acts.count("reboot") == 2
+    assert "mtd -r erase rootfs_data" in acts and "sysupgrade /tmp/tmpFW" in acts
+
+
+@pytest.mark.parametrize("reset", ["firstboot -y && sleep 1 && mtd -r erase rootfs_data",
+                                   "jffs2reset -y && reboot &"])
+def test_factory_reset_restores_configuration(board, reset):
+    factory = board.read("/etc/config/network")
+    board.sh("echo 'config interface extra' >> /etc/config/network; rm /etc/config/dhcp")
+    board.sh(reset)
+    board.wait_boots(2)
+    assert board.read("/etc/config/network") == factory
+    assert board.exists("/etc/config/dhcp")
+    assert reset.split()[0] + " -y" in board.actions()
+
+
+def test_two_boards_side_by_side(board_factory):
+    a, b = board_factory(), board_factory()
+    assert a.port != b.port
+    assert a.http("GET", "/").status == b.http("GET", "/").status == 200
+    mac = lambda x: x.read("/sys/class/net/eth0/address")
+    assert mac(a) != mac(b)
+    a.write("/tmp/only-a", "1")
+    assert not b.exists("/tmp/only-a")
+    a.exec("ipcmk", "-Q")
+    assert "0x" in a.exec("ipcs", "-q").stdout and "0x" not in b.exec("ipcs", "-q").stdout
+    a.exec("reboot")
+    b.exec("reboot")
+    assert a.actions() == b.actions() == ["reboot"]
+
+
+def test_bad_use_is_reported(tmp_path, module_board):
+    def run(*args):
+        return subprocess.run(BOARD + list(args), capture_output=True, text=True, timeout=60)
+
+    st = str(tmp_path / "none")
+    cases = [
+        (["stop", "--state", st], "no board running"),
+        (["exec", "--state", st, "true"], "no board running"),
+        (["start", "--state", st, "--port", str(module_board.port)], "is taken"),
+        (["start", "--state", str(module_board.state), "--port", "1"], "already running"),
+        (["exec", "--state", str(module_board.state)], "needs a command"),
+        (["frobnicate"], "invalid choice"),
+    ]
+    for args, message in cases:
+        r = run(*args)
+        assert r.returncode != 0 and message in r.stderr, (args, r.stderr)
+
+
+def test_stop_leaves_nothing_on_the_host(tmp_path):
+    before = host_snapshot(tmp_path)
+    b = start_board(tmp_path)
+    b.exec("ipcmk", "-Q")
+    b.sh("sleep 300 >/dev/null 2>&1 &")
+    assert host_snapshot(tmp_path)[1], "board processes are visible while it runs"
+    b.stop()
+    assert host_snapshot(tmp_path) == before
+    assert b._board.init_pid() is None
+
+
+def test_in_board_runs_a_binary_and_passes_its_status():
+    r = subprocess.run([str(REPO / "tests" / "in-board"), "/bin/sh", "-c",
+                        "test -f /webs/default.cfg && ipcmk -Q >/dev/null && exit 5"],
+                       capture_output=True, text=True, timeout=120)
+    assert r.returncode == 5, r.stderr
+
+
+def wan_carrier(dump):
+    """How the platform library reads eth1's carrier flag from the device dump."""
+    lines = dump.splitlines()
+    for i, line in enumerate(lines):
+        if "eth1" in line and i + 1 < len(lines) and "exter" in lines[i + 1]:
+            return i + 5 < len(lines) and "true" in lines[i + 5]
+    return False
+
+
+def test_simulated_tools_follow_control_files(board):
+    for value, expected in (("true", True), ("false", False), ("absent", False)):
+        board.ctl("carrier", value)
+        assert wan_carrier(board.exec("ubus", "call", "network.device", "status").stdout) is expected
+
+    assert board.exec("ubus", "call", "network.interface.cvpncli", "status").returncode != 0
+    board.ctl("iface-cvpncli", "uptime=42\nnexthop=172.16.0.1\n")
+    dump = board.sh("ubus call network.interface.cvpncli status").stdout
+    assert '"uptime": 42,' in dump and '"nexthop": "172.16.0.1",' in dump
+
+    assert board.sh("wlanconfig wlan0 list").stdout.strip() == "No station"
+    board.ctl("stations-wlan0", "aa:bb:cc:dd:ee:ff 1 6 65M 72M -45 -50 -40 7 0 0 ESs 0 b 0 WME\n")
+    out = board.sh("wlanconfig wlan0 list > /tmp/l; cat /tmp/l").stdout.splitlines()
+    assert "ADDR" in out[0] and out[1].split()[5] == "-45" and out[1].split()[8] == "7"
+
+    board.ctl("iwconfig-apcli0", "essid=Up\nrate=72.2 Mb/s\nquality=60\nsignal=-40\n")
+    iw = board.sh("iwconfig apcli0").stdout
+    assert 'ESSID:"Up"' in iw and "Bit Rate:72.2 Mb/s" in iw
+    assert "Link Quality=60/94  Signal level=-40 dBm" in iw
+    assert 'ESSID:""' in board.sh("iwconfig wlan1").stdout
+
+    board.ctl("wps", "result=fail\n")
+    board.sh("wpa_cli -i wlan0 wps_pbc")
+    assert "COMPLETED" not in board.sh(" wpa_cli -i wlan0 status").stdout
+    board.ctl("wps", "result=success\nssid=Home Net\nkey_mgmt=WPA-PSK\npsk=pw\n")
+    board.sh("wpa_cli -i wlan0 wps_pbc")
+    st = board.sh("wpa_cli -i wlan0 status").stdout
+    assert "wpa_state=COMPLETED" in st and "key_mgmt=WPA-PSK" in st
+    assert board.sh("wpa_cli -i wlan0 get_network 1 ssid").stdout == '"Home Net"\n'
+    assert board.sh("wpa_cli -i wlan0 get_network 1 psk ").stdout == '"pw"\n'
+
+    board.ctl("fwverify", "3\n")
+    assert board.sh("/usr/sbin/fwverify /tmp/tmpFW && sleep 2").returncode != 0
+    assert board.read("/tmp/chkfirm") == "3\n"
+
+    board.sh("/etc/init.d/dnsmasq stop; /etc/init.d/firewall restart; wifi;"
+             " iwpriv ra0 set DisConnectAllSta=1; phyreg -s -p 4 -r 0 -v 0x3900")
+    assert board.actions()[-5:] == ["dnsmasq stop", "firewall restart", "wifi",
+                                    "iwpriv ra0 set DisConnectAllSta=1",
+                                    "phyreg -s -p 4 -r 0 -v 0x3900"]
+
+    board.ctl("clients", "a;b;c\n")
+    board.sh("killall -q -USR2 stawatch")
+    board.wait_for(lambda: board.read("/tmp/currentclientlist") == "a;b;c\n", 5, "client list")
+    assert "COMPLETED" in board.sh("wpa_cli -i wlan0 status").stdout  # no reboot in between
+
+
+def test_sibling_programs_run_until_killed_by_name(board):
+    board.sh("keyd & lampd & wanguard & netprobe.sh &")
+    for name in ("keyd", "lampd", "wanguard", "netprobe.sh"):
+        board.wait_for(lambda: board.exec("pidof", "-x", name).returncode == 0, 5, name)
+        assert board.exec("killall", name).returncode == 0
+        board.wait_for(lambda: board.exec("pidof", "-x", name).returncode != 0, 5, name)
+    assert board.exec("pgrep", "-f", "sleep 3600").stdout.count("\n") <= 1  # stawatch's own
