@@ -67,7 +67,8 @@ TEST_F(NvramApi, BufsetInvertsTheResultAndCommitAlwaysSucceeds)
 
 	// A commit that fails (a package the store cannot parse) still gives 0.
 	std::ofstream("/etc/config/broken") << "config 'unterminated\n";
-	captured([] { EXPECT_EQ(nvram_commit(0), 0); });
+	std::string out = captured([] { EXPECT_EQ(nvram_commit(0), 0); });
+	EXPECT_NE(out.find("failed"), std::string::npos) << out;
 	unlink("/etc/config/broken");
 }
 
