@@ -6,12 +6,15 @@ CMAKE_FLAGS ?=
 
 .PHONY: run test deps build unit board-tests asan clean
 
+# The board and the tests take programs from the build tree named here.
+export NEX_BUILD := $(abspath $(BUILD))
+
 run: build
 	sim/board run
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(PYTHON) -m pytest -q -n $(JOBS) tests/board
+	$(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) tests/board
 
 deps:
 	@scripts/deps.sh
