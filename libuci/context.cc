@@ -128,10 +128,10 @@ uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<
 int list_configs(uci_context &ctx, std::vector<std::string> &names)
 {
 	names.clear();
-	DIR *d = ::opendir(ctx.confdir.c_str());
-	if (!d)
+	std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(ctx.confdir.c_str()), ::closedir);
+	if (!dir)
 		return fail(ctx, UCI_ERR_NOTFOUND, ctx.confdir + ": " + std::strerror(errno));
-	while (dirent *e = ::readdir(d)) {
+	while (dirent *e = ::readdir(dir.get())) {
 		std::string_view n = e->d_name;
 		if (!valid_package_name(n))
 			continue; // also skips "." entries, lock and temporary files
@@ -139,7 +139,6 @@ int list_configs(uci_context &ctx, std::vector<std::string> &names)
 		if (::stat(package_path(ctx, n).c_str(), &st) == 0 && S_ISREG(st.st_mode))
 			names.emplace_back(n);
 	}
-	::closedir(d);
 	std::sort(names.begin(), names.end());
 	return ok(ctx);
 }
