@@ -63,9 +63,10 @@ class Board:
         for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "flash"):
             (self.state / d).mkdir(parents=True, exist_ok=True)
         (self.state / "sim" / "actions.log").touch()
-        gpio = self.state / "sim" / "ctl" / "gpio"
-        if not gpio.exists():
-            gpio.write_text(DEFAULT_GPIO)
+        for name, text in DEFAULT_CTL.items():
+            f = self.state / "sim" / "ctl" / name
+            if not f.exists():
+                f.write_text(text)
 
     def start(self, port=layout.DEFAULT_PORT, console=None):
         self.state.mkdir(parents=True, exist_ok=True)
@@ -172,14 +173,24 @@ class Board:
         try:
             return (self.state / "sim" / "actions.log").read_text()
         except OSError:
-            return ""
+            raise BoardError(f"no board in {self.state}")
 
 
-DEFAULT_GPIO = """\
+# Control files behind fixed paths of the board, written at start when missing.
+DEFAULT_CTL = {
+    # /sys/kernel/debug/gpio: reset (11) and WPS (17) buttons released.
+    "gpio": """\
 GPIOs 0-22, ath79:
  gpio-11  (reset               ) in  hi
  gpio-17  (wps                 ) in  hi
-"""
+""",
+    # /proc/bus/usb/devices: the root hub only, no modem plugged in.
+    "usb-devices": """\
+T:  Bus=01 Lev=00 Prnt=00 Port=00 Cnt=00 Dev#=  1 Spd=480  MxCh= 1
+B:  Alloc=  0/800 us ( 0%), #Int=  0, #Iso=  0
+D:  Ver= 2.00 Cls=09(hub  ) Sub=00 Prot=01 MxPS=64 #Cfgs=  1
+""",
+}
 
 
 def _check_port_free(port):

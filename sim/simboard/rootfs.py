@@ -91,6 +91,13 @@ def _sys(root):
     os.symlink("/sim/ctl/gpio", f"{sysdir}/kernel/debug/gpio")
 
 
+def _proc_bus(root):
+    """/proc/bus/usb/devices (the USB topology) comes from the control file usb-devices."""
+    if Path(f"{root}/proc/bus").is_dir():
+        _tmpfs(f"{root}/proc/bus")
+        os.symlink("/sim/ctl/usb-devices", f"{_mkdir(f'{root}/proc/bus/usb')}/devices")
+
+
 def reset_leds(sysdir="/sys"):
     for led in LEDS:
         d = _mkdir(f"{sysdir}/class/leds/{led}")
@@ -144,6 +151,7 @@ def build(state, build_dir):
     _dev(root)
     _sys(root)
     mount("proc", _mkdir(f"{root}/proc"), "proc", MS_NOSUID | MS_NODEV)
+    _proc_bus(root)
     os.chdir(root)
     _mkdir(f"{root}/.oldroot")
     pivot_root(".", ".oldroot")

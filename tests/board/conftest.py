@@ -140,14 +140,20 @@ class BoardHandle:
         finally:
             conn.close()
 
-    def raw(self, data: bytes, timeout=20):
-        """Sends raw bytes to port 81 and returns everything the board sends back."""
+    def raw(self, data: bytes, timeout=20, half_close=False):
+        """Sends raw bytes to port 81 and returns what the board sends back until it
+        closes the connection (or until timeout: then what came so far). With
+        half_close the sending side is shut after the data, as a peer that hangs up."""
+        chunks = []
         with socket.create_connection(("127.0.0.1", self.port), timeout=timeout) as s:
             s.sendall(data)
-            s.shutdown(socket.SHUT_WR)
-            chunks = []
-            while chunk := s.recv(65536):
-                chunks.append(chunk)
+            if half_close:
+                s.shutdown(socket.SHUT_WR)
+            try:
+                while chunk := s.recv(65536):
+                    chunks.append(chunk)
+            except (socket.timeout, ConnectionResetError):
+                pass
         return b"".join(chunks)
 
     def stop(self):

@@ -168,6 +168,7 @@ def test_bad_use_is_reported(tmp_path, module_board):
     cases = [
         (["stop", "--state", st], "no board running"),
         (["exec", "--state", st, "true"], "no board running"),
+        (["actions", "--state", st], "no board in"),
         (["start", "--state", st, "--port", str(module_board.port)], "is taken"),
         (["start", "--state", str(module_board.state), "--port", "1"], "already running"),
         (["exec", "--state", str(module_board.state)], "needs a command"),
