@@ -104,9 +104,12 @@ class Init:
         time.sleep(0.1)  # lets the caller of `reboot` return, as the device's would
         self.log("reboot")
         self.kill_all()
-        for d in ("/tmp", "/var"):
+        # Nothing volatile survives a power cycle: files, shared memory, queues.
+        for d in ("/tmp", "/var", "/dev/shm"):
             rootfs.wipe(d)
-            rootfs.seed_volatile("", d.strip("/"))
+        for d in ("tmp", "var"):
+            rootfs.seed_volatile("", d)
+        subprocess.run(["ipcrm", "--all"], check=False)
         rootfs.reset_leds()
         err = self.boot()
         self.booted(err)

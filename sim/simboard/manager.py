@@ -148,7 +148,7 @@ class Board:
             child = _child_of(int(unshare))
             if child:
                 _kill_wait(child)
-        for name in ("status", "init.pid", "relay.pid", "unshare.pid", "port"):
+        for name in ("status", "boots", "init.pid", "relay.pid", "unshare.pid", "port"):
             (self.state / name).unlink(missing_ok=True)
 
     # --- exec ----------------------------------------------------------------

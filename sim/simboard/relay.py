@@ -8,6 +8,7 @@ import os
 import socket
 import sys
 import threading
+import time
 
 from . import layout
 from .syscalls import setns_net
@@ -54,6 +55,13 @@ def listen(port):
     return srv
 
 
+def watch(init_pid):
+    """Ends the relay with its board, also when the board was not stopped by the manager."""
+    while os.path.exists(f"/proc/{init_pid}"):
+        time.sleep(1)
+    os._exit(0)
+
+
 def main():
     init_pid, port, ready_fd = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
     try:
@@ -64,6 +72,7 @@ def main():
     setns_net(init_pid)
     os.write(ready_fd, b"ok\n")
     os.close(ready_fd)
+    threading.Thread(target=watch, args=(init_pid,), daemon=True).start()
     while True:
         client, _ = srv.accept()
         threading.Thread(target=handle, args=(client,), daemon=True).start()

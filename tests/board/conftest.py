@@ -213,3 +213,16 @@ def module_board(tmp_path_factory):
     yield h
     h.stop()
     shutil.rmtree(h.state, ignore_errors=True)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    """A failed test shows the end of its boards' console logs (daemon output)."""
+    outcome = yield
+    report = outcome.get_result()
+    if report.when != "call" or not report.failed:
+        return
+    for name, value in getattr(item, "funcargs", {}).items():
+        if isinstance(value, BoardHandle):
+            tail = "\n".join(value.console().splitlines()[-60:])
+            report.sections.append((f"console of board {name} ({value.state})", tail))

@@ -119,11 +119,13 @@ def test_reboot_forms_restart_daemons_with_fresh_volatile_dirs(board):
         board.write("/tmp/marker", "x")
         board.write("/var/marker", "x")
         board.sh("echo keep >> /etc/config/system")
+        board.exec("ipcmk", "-Q")  # a private-key queue: nothing at boot makes one
         old = board.exec("pidof", "-x", "stawatch").stdout
         board.sh(form)
         board.wait_boots(n)
         assert not board.exists("/tmp/marker") and not board.exists("/var/marker"), form
         assert board.exists("/var/run") and board.exists("/tmp/currentclientlist")
+        assert "0x00000000" not in board.exec("ipcs", "-q").stdout, form
         assert board.read("/etc/config/system").count("keep") == n - 1
         new = board.exec("pidof", "-x", "stawatch").stdout
         assert new and new != old, form
