@@ -1,5 +1,6 @@
 // Test fixture: partition images in a temporary directory, with BOARD_ROOT
-// pointing at it while the fixture lives. For tests only.
+// pointing at it while the fixture lives (the previous value comes back
+// after). For tests only.
 #ifndef BOARD_BOARD_FIXTURE_H
 #define BOARD_BOARD_FIXTURE_H
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,11 +30,16 @@ public:
         std::filesystem::create_directories(root_ / "dev");
         list_ = "dev:    size   erasesize  name\n";
         writeList();
+        if (const char *prev = std::getenv("BOARD_ROOT"))
+            previous_ = prev;
         setenv("BOARD_ROOT", root_.c_str(), 1);
     }
     ~PartitionImages()
     {
-        unsetenv("BOARD_ROOT");
+        if (previous_)
+            setenv("BOARD_ROOT", previous_->c_str(), 1);
+        else
+            unsetenv("BOARD_ROOT");
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -89,6 +96,7 @@ private:
     }
 
     std::filesystem::path root_;
+    std::optional<std::string> previous_; // BOARD_ROOT before, put back after
     std::string list_;
     std::vector<std::filesystem::path> nodes_;
     int count_ = 0;

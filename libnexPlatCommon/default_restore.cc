@@ -1,0 +1,88 @@
+// Restore of the factory configuration from the defaults file.
+#include "nexplatcommon.h"
+
+#include "defaults_file.h"
+#include "nvram.h"
+#include "platform_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+namespace defaults = platform::defaults;
+
+const char kDefaultsPath[] = "/webs/default.cfg";
+constexpr size_t kSsidMax = 31;
+
+// A piece that fills the buffer without a line end is the start of a line
+// too long for it; reading on would take its tail for a line of its own.
+bool isCutLine(const char *line, FILE *f)
+{
+    size_t n = std::strlen(line);
+    return n == defaults::kLineBuffer - 1 && line[n - 1] != '\n' && !std::feof(f);
+}
+
+// Makes SSID1 unique with the last three bytes of the wireless MAC and
+// names the access point after them. false when the MAC cannot be read.
+bool personaliseSsid()
+{
+    unsigned char mac[64] = {};
+    if (flashReadWlanNetMacPlatformlib(mac) < 1)
+        return false;
+    char ssid[32];
+    nvram_get_Platformlib("SSID1", ssid, sizeof ssid);
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "%02X%02X%02X", mac[3], mac[4], mac[5]);
+    // An SSID holds at most 31 characters: a long one loses its tail.
+    std::string unique = std::string(ssid) + "-" + suffix;
+    unique.resize(std::min<size_t>(unique.size(), kSsidMax));
+    std::printf("[%s] Restore SSID to %s \n", "systemRestorePlatformlib", unique.c_str());
+    nvram_set_Platformlib("SSID1", unique.c_str());
+    nvram_set_Platformlib("myapname", (std::string("AP-") + suffix).c_str());
+    nvram_commit_Platformlib();
+    return true;
+}
+
+} // namespace
+
+extern "C" int systemRestorePlatformlib(void)
+{
+    platform::File f(kDefaultsPath, "r");
+    if (!f) {
+        std::perror("fopen");
+        std::printf("[%s] file is noexist \n", "systemRestorePlatformlib");
+        return -1;
+    }
+    char line[defaults::kLineBuffer];
+    bool header = false;
+    while (!header && std::fgets(line, sizeof line, f.get()))
+        header = !defaults::isIgnored(line) && defaults::isHeader(line);
+    if (!header) {
+        std::printf("file format error!\n");
+        return -1;
+    }
+
+    bool written = false;
+    while (std::fgets(line, sizeof line, f.get())) {
+        if (defaults::isIgnored(line))
+            continue;
+        defaults::Entry e;
+        if (isCutLine(line, f.get()) || !defaults::parseEntry(line, e)) {
+            if (written)
+                nvram_commit_Platformlib();
+            std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
+            return -1;
+        }
+        nvram_set_Platformlib(e.name.c_str(), e.value.c_str());
+        written = true;
+    }
+
+    if (!personaliseSsid() && written)
+        nvram_commit_Platformlib();
+    std::printf("ok setValue_all over\n ");
+    nvram_commit(1);
+    return 0;
+}

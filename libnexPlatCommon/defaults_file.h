@@ -1,0 +1,31 @@
+// Lines of the factory defaults file "/webs/default.cfg": a "Default" header,
+// then NAME=VALUE lines; comment and empty lines anywhere.
+#ifndef NEXPLATCOMMON_DEFAULTS_FILE_H
+#define NEXPLATCOMMON_DEFAULTS_FILE_H
+
+#include <string>
+#include <string_view>
+
+namespace platform::defaults {
+
+// Lines are read into this buffer: a line must stay below 1023 characters.
+constexpr int kLineBuffer = 1024;
+
+// A line that starts with a line feed, a carriage return or "#".
+bool isIgnored(std::string_view line);
+
+// "Default" ended by CRLF or LF.
+bool isHeader(std::string_view line);
+
+struct Entry {
+    std::string name;
+    std::string value;
+};
+
+// NAME runs to the first "="; VALUE from after it to the first carriage
+// return, else the first line feed, else the end. false without "=".
+bool parseEntry(std::string_view line, Entry &out);
+
+} // namespace platform::defaults
+
+#endif

@@ -1,0 +1,2 @@
+/* The public header must compile as C. */
+#include "nexplatcommon.h"

@@ -1,0 +1,72 @@
+// Wired link state: the WAN port's carrier and the switch ports' link bits.
+#include "nexplatcommon.h"
+
+#include "platform_io.h"
+
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// ubus prints one JSON member per line; 512-byte pieces of longer lines.
+constexpr int kUbusLine = 512;
+// Driver-private switch register read (SIOCDEVPRIVATE + 1) on the bridge.
+constexpr unsigned long kSwitchRegRead = 0x89F1;
+// Port p's status register: (p << 8) + 0x3008; bit 0 is link up.
+constexpr uint32_t kPortStatusReg = 0x3008;
+
+struct SwitchReg {
+    uint32_t reg;
+    uint32_t val;
+};
+
+} // namespace
+
+extern "C" int getWanPortPhyStatusPlatformlib(void)
+{
+    platform::Pipe p("ubus call network.device status");
+    if (!p)
+        return 0;
+    char line[kUbusLine];
+    // In the device dump the member after the one naming "eth1" is
+    // "external", and the fourth member after that is the carrier flag.
+    while (std::fgets(line, sizeof line, p.get())) {
+        if (!std::strstr(line, "eth1"))
+            continue;
+        if (!std::fgets(line, sizeof line, p.get()))
+            return 0;
+        if (!std::strstr(line, "exter"))
+            continue;
+        for (int i = 0; i < 4; ++i)
+            if (!std::fgets(line, sizeof line, p.get()))
+                return 0;
+        return std::strstr(line, "true") ? 1 : 0;
+    }
+    return 0;
+}
+
+extern "C" int getPortPhyStatusPlatformlib(int port)
+{
+    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return 0;
+    SwitchReg r{(static_cast<uint32_t>(port) << 8) + kPortStatusReg, 0};
+    ifreq ifr;
+    std::memset(&ifr, 0, sizeof ifr);
+    std::strncpy(ifr.ifr_name, getLanIfNamePlatformlib(), IFNAMSIZ - 1);
+    ifr.ifr_data = reinterpret_cast<char *>(&r);
+    int rc = ioctl(s, kSwitchRegRead, &ifr);
+    close(s);
+    if (rc < 0) {
+        std::printf("[%s][%d] rtn[%d] \n", "getPortPhyStatusPlatformlib", 941, 0);
+        return 0;
+    }
+    std::printf("reg.val =%08x\n", r.val);
+    return static_cast<int>(r.val & 1);
+}

@@ -1,0 +1,236 @@
+// Wireless state from the router's tools: uplink association, WPS, signal,
+// associated stations, and the related actions.
+#include "nexplatcommon.h"
+
+#include "nexcommon.h"
+#include "platform_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+// Line buffers of the tool outputs; longer lines are read in pieces.
+constexpr int kToolLine = 512;      // wpa_cli, iwconfig
+constexpr int kStationLine = 256;   // wlanconfig station lists
+constexpr int kAssocLine = 128;     // association lists
+constexpr size_t kStationLineMin = 18; // a MAC address and a blank at least
+constexpr int kIdleLimit = 59;      // seconds without traffic still "associated"
+constexpr int kWispText = 2048;
+// What iwconfig's "Link Quality=" and "Signal level=" take up.
+constexpr size_t kMarkerWidth = 13;
+constexpr size_t kReadingMax = 31;
+
+const char kStationFile[] = "/tmp/extender_status";
+const char kAssocFile[] = "/tmp/iw_assoclist";
+
+bool isHeaderOrEmpty(const char *line)
+{
+    return std::strlen(line) < kStationLineMin || std::strstr(line, "No station") ||
+           std::strstr(line, "No information") || std::strstr(line, "ADDR");
+}
+
+// Writes ifname's station list into file; false when the name cannot go
+// into a command.
+bool listStations(const char *ifname, const char *file)
+{
+    auto word = platform::shellWord(ifname);
+    if (!word)
+        return false;
+    doSystemCmdComlib("wlanconfig %s list > %s", word->c_str(), file);
+    return true;
+}
+
+// Scans ifname's station list; the last station line decides. When signal
+// is given, it receives the 6th field of the deciding line.
+int lastStationActive(const char *ifname, char *signal, size_t signalSize)
+{
+    if (!listStations(ifname, kStationFile))
+        return 0;
+    platform::File f(kStationFile, "r");
+    if (!f)
+        return 0;
+    int result = 0;
+    char line[kStationLine];
+    while (std::memset(line, 0, sizeof line), std::fgets(line, sizeof line, f.get())) {
+        if (isHeaderOrEmpty(line))
+            continue;
+        char mac[kStationLine], sig[kStationLine], idle[kStationLine];
+        if (std::sscanf(line, "%s %*s %*s %*s %*s %s %*s %*s %s", mac, sig, idle) != 3) {
+            result = 0; // not a complete station line: nothing associated
+            continue;
+        }
+        int seconds = std::atoi(idle);
+        result = (seconds >= 0 && seconds <= kIdleLimit) ? 1 : 0;
+        std::printf("idle time = %d\n", seconds);
+        if (result && signal && signalSize > 0) {
+            // Cut to the caller's buffer, always terminated.
+            size_t n = std::min(std::strlen(sig), signalSize - 1);
+            std::memcpy(signal, sig, n);
+            signal[n] = '\0';
+        }
+    }
+    return result;
+}
+
+std::string ifCommand(const char *prefix, const char *ifname, const char *suffix)
+{
+    auto word = platform::shellWord(ifname);
+    return word ? prefix + *word + suffix : std::string();
+}
+
+// Copies at most kReadingMax characters of [from, to) into out.
+void copyReading(const char *from, const char *to, char *out)
+{
+    size_t n = to > from ? static_cast<size_t>(to - from) : 0;
+    if (n > kReadingMax)
+        n = kReadingMax;
+    std::memcpy(out, from, n);
+    out[n] = '\0';
+}
+
+} // namespace
+
+extern "C" int getWifiStaPhyStatusPlatformlib(const char *ifname)
+{
+    return lastStationActive(ifname, nullptr, 0);
+}
+
+extern "C" int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out)
+{
+    // "-" and the signal field in the caller's 9 bytes, always terminated.
+    char signal[8] = {};
+    int active = lastStationActive(ifname, signal, sizeof signal);
+    if (active && out) {
+        std::memset(out, 0, 9);
+        out[0] = '-';
+        std::memcpy(out + 1, signal, std::strlen(signal));
+    }
+    return active;
+}
+
+extern "C" int getWifiStaPhyStatusOldPlatformlib(const char *ifname)
+{
+    std::string cmd = ifCommand("iwconfig ", ifname, "");
+    if (cmd.empty())
+        return 0;
+    platform::Pipe p(cmd);
+    if (!p)
+        return 0;
+    char line[kToolLine];
+    while (std::fgets(line, sizeof line, p.get()))
+        if (std::strstr(line, "Bit Rate:"))
+            return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
+    return 0;
+}
+
+extern "C" int getWispPhyStatusPlatformlib(void)
+{
+    char text[kWispText] = {};
+    doShellComlib("iwconfig apcli0", text, sizeof text);
+    return std::strstr(text, "ESSID:\"\"") ? 0 : 1;
+}
+
+extern "C" int getWifiWpsStatusPlatformlib(const char *ifname)
+{
+    std::string cmd = ifCommand(" wpa_cli -i ", ifname, " status");
+    if (cmd.empty())
+        return 0;
+    platform::Pipe p(cmd);
+    if (!p)
+        return 0;
+    char line[kToolLine];
+    while (std::fgets(line, sizeof line, p.get()))
+        if (std::strstr(line, "COMPLETED"))
+            return 1;
+    return 0;
+}
+
+extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal, char *quality)
+{
+    if (!signal || !quality)
+        return 0;
+    std::string cmd = ifCommand("iwconfig ", ifname, "");
+    if (cmd.empty())
+        return 0;
+    platform::Pipe p(cmd);
+    if (!p)
+        return 0;
+    char line[kToolLine];
+    while (std::fgets(line, sizeof line, p.get())) {
+        const char *q = std::strstr(line, "Link Quality");
+        const char *s = std::strstr(line, "Signal level");
+        if (!q || !s)
+            continue;
+        int count = 0;
+        // "Link Quality=70/70  Signal level=-40 dBm": the reading runs from
+        // after the "=" to the "/" or to "dB".
+        if (const char *slash = std::strchr(q, '/')) {
+            copyReading(q + kMarkerWidth, slash, quality);
+            ++count;
+        }
+        if (const char *db = std::strstr(s, "dB")) {
+            copyReading(s + kMarkerWidth, db, signal);
+            ++count;
+        }
+        return count;
+    }
+    return 0;
+}
+
+extern "C" int appIsWirelessFormInterface(const char *ifname, const char *mac)
+{
+    if (!mac || !listStations(ifname, kAssocFile))
+        return 1;
+    platform::File f(kAssocFile, "r");
+    if (!f) {
+        std::printf("Open Falied!");
+        return 1;
+    }
+    char line[kAssocLine];
+    while (std::fgets(line, sizeof line, f.get())) {
+        char first[kAssocLine];
+        if (std::sscanf(line, "%s", first) == 1 && strcasecmp(first, mac) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+extern "C" int appIsWirelessClientPlatformlib(const char *mac)
+{
+    if (appIsWirelessFormInterface(getWlanIfNamePlatformlib(), mac) == 0)
+        return 0;
+    return appIsWirelessFormInterface(getWlan5GIfNamePlatformlib(), mac);
+}
+
+extern "C" int disConnectAllsta24gPlatformlib(void)
+{
+    if (std::system("iwpriv ra0 set DisConnectAllSta=1") != 0) {
+        // the outcome is not reported
+    }
+    return 1;
+}
+
+extern "C" int disConnectAllsta58gPlatformlib(void)
+{
+    if (std::system("iwpriv rai0 set DisConnectAllSta=1") != 0) {
+        // the outcome is not reported
+    }
+    return 1;
+}
+
+extern "C" int getApListPlatformlib(char *buffer, int size, const char *ifname)
+{
+    if (!buffer)
+        return 0;
+    auto word = platform::shellWord(ifname);
+    if (!word || size < 1)
+        return 0;
+    doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(),
+                         " scanning", "\"Address|ESSID|Frequency|Quality|Encryption\"");
+    return 1;
+}
