@@ -107,7 +107,12 @@ int writeRange(const char *name, const void *data, uint32_t offset, uint32_t len
         std::fputs("Could not open mtd device\n", stderr);
         return -1;
     }
-    auto g = geometry(fd.get());
+    return writeRangeAt(fd.get(), data, offset, length);
+}
+
+int writeRangeAt(int fd, const void *data, uint32_t offset, uint32_t length)
+{
+    auto g = geometry(fd);
     if (!g) {
         std::fputs("Could not get mtd device info\n", stderr);
         return -1;
@@ -124,11 +129,11 @@ int writeRange(const char *name, const void *data, uint32_t offset, uint32_t len
     while (length > 0) {
         uint32_t step;
         if (length % n == 0 && offset % n == 0) {
-            if (!eraseBlock(fd.get(), offset, n) || !writeBlock(fd.get(), p, n, offset))
+            if (!eraseBlock(fd, offset, n) || !writeBlock(fd, p, n, offset))
                 return -1;
             step = n;
         } else {
-            step = patchBlock(fd.get(), n, p, offset, length);
+            step = patchBlock(fd, n, p, offset, length);
             if (step == 0)
                 return -1;
         }

@@ -14,6 +14,9 @@ int readRange(const char *name, void *buffer, uint32_t offset, uint32_t length);
 // or -1. Blocks written before a failure stay written.
 int writeRange(const char *name, const void *data, uint32_t offset, uint32_t length);
 
+// The same on a partition the caller opened read-write.
+int writeRangeAt(int fd, const void *data, uint32_t offset, uint32_t length);
+
 } // namespace flash
 
 #endif
