@@ -135,6 +135,8 @@ int getArpMacByIpComlib(const char *ip, char *mac) {
         return 0;
     }
     char line[256];
+    // The column header is no entry, even for a lookup of the word "IP".
+    if (!readLineCut(f.get(), line, sizeof line)) line[0] = '\0';
     while (readLineCut(f.get(), line, sizeof line)) {
         char w[6][64] = {};
         if (sscanf(line, "%63s%63s%63s%63s%63s%63s", w[0], w[1], w[2], w[3], w[4], w[5]) < 4)

@@ -1,0 +1,77 @@
+// The version record file, clock texts and the modem information files.
+#include "nexcommon.h"
+#include "board_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+using namespace nexcommon_test;
+
+namespace {
+
+TEST(Versions, RecordAndReadBack) {
+    unlink(COMLIB_VERSION_FILE);
+    EXPECT_STREQ("Unkown version", getSoftVersionComlib());
+    EXPECT_STREQ("Unkown version", getHardwareVersionComlib());
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(1, recordInfoVersionFileComlib());
+    const std::string record =
+        "SOFT_WARE_VERSION brisk-new-v28-p2\nLANGUAGE_INFO cn\nHW_VERSION QCA953x-V1.0\n"
+        "SVN_VERSION 386\nBUILD_TIME Jul 29 2023 13:32:27\n";
+    EXPECT_EQ(record + "Big endian CPU\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(record, readFile(COMLIB_VERSION_FILE));
+    EXPECT_STREQ("brisk-new-v28-p2", getSoftVersionComlib());
+    EXPECT_STREQ("QCA953x-V1.0", getHardwareVersionComlib());
+    EXPECT_STREQ("Jul 29 2023 13:32:27", getBuildTimeComlib());
+}
+
+TEST(Versions, ValuesAreCutAndKeptWhenTheKeyIsMissing) {
+    writeFile(COMLIB_VERSION_FILE, "HW_VERSION abc\nSOFT_WARE_VERSION " + std::string(40, 'v') +
+                                       "\n");
+    EXPECT_STREQ("abc", getHardwareVersionComlib());
+    EXPECT_EQ(std::string(31, 'v'), getSoftVersionComlib());
+
+    writeFile(COMLIB_VERSION_FILE, "LANGUAGE_INFO cn\n");
+    EXPECT_STREQ("abc", getHardwareVersionComlib());  // last value stays
+    writeFile(COMLIB_VERSION_FILE, "HW_VERSION\n");
+    EXPECT_STREQ("", getHardwareVersionComlib());
+    unlink(COMLIB_VERSION_FILE);
+}
+
+TEST(Clock, TextForms) {
+    char now[20];
+    getCurTimeComlib(now);
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << now;
+    EXPECT_GT(getUpTimeComlib(), 0u);
+    char up[64];
+    getSysUptimeComlib(up);
+    EXPECT_TRUE(std::regex_match(up, std::regex(R"((\d+ hour, )?(\d+ min, )?\d+ sec)"))) << up;
+}
+
+TEST(ModemInfo, OneLineFiles) {
+    EXPECT_EQ(0, File_Set_Modem_Info("nextest", "long U9300C\nsecond line\n"));
+    char buf[64] = "untouched";
+    EXPECT_NE(0, File_Get_Modem_Info("nextest", buf, sizeof buf));
+    EXPECT_STREQ("long U9300C\n", buf);
+    char small[5];
+    EXPECT_NE(0, File_Get_Modem_Info("nextest", small, sizeof small));
+    EXPECT_STREQ("long", small);
+
+    EXPECT_EQ(0, File_Set_Modem_Info("nextest", nullptr));  // emptied
+    EXPECT_EQ(0, File_Get_Modem_Info("nextest", buf, sizeof buf));
+    EXPECT_STREQ("", buf);
+
+    strcpy(buf, "untouched");
+    EXPECT_EQ(-1, File_Get_Modem_Info("missing", buf, sizeof buf));
+    EXPECT_STREQ("untouched", buf);
+    const std::string longName(50, 'n');  // "/var/usbmodem/" + 50 > 63
+    EXPECT_EQ(-1, File_Set_Modem_Info(longName.c_str(), "x"));
+    EXPECT_EQ(-1, File_Get_Modem_Info(longName.c_str(), buf, sizeof buf));
+    unlink("/var/usbmodem/nextest");
+}
+
+}  // namespace
