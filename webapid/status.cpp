@@ -164,8 +164,10 @@ int rtime_info(LoginTable &, Request &, json_object *reply) {
     const float per_kb = 1.0f / 1024;
     snprintf(mem, sizeof mem, "%.2f", static_cast<double>(static_cast<float>(free_kb) * per_kb));
     reply_str(reply, "freemem", mem);
-    snprintf(mem, sizeof mem, "%.2f",
-             static_cast<double>(static_cast<float>(total - free_kb) * per_kb));
+    // Free above the rounded total (a board with more memory than the rounding
+    // expects) must not wrap around into an absurd amount in use.
+    unsigned long used_kb = total > free_kb ? total - free_kb : 0;
+    snprintf(mem, sizeof mem, "%.2f", static_cast<double>(static_cast<float>(used_kb) * per_kb));
     reply_str(reply, "usemem", mem);
     reply_int(reply, "memusage", usage);
     reply_int(reply, "cpuusage", getCpuUsePercentComlib());

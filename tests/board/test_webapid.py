@@ -1,0 +1,344 @@
+"""The web daemon on port 81: framing, envelopes, login, status pages and robustness.
+
+Requests through the board's relay come from LAN client 192.168.1.100; requests
+that must come from a loopback peer (the local front end that may name the
+client in "IP-FROM") are made by a small client run inside the board.
+"""
+import gzip
+import json
+import socket
+import threading
+import time
+
+import pytest
+
+LAN_CLIENT = "192.168.1.100"
+
+
+def api(board, query, body=None, headers=None):
+    method = "POST" if body is not None else "GET"
+    r = board.http(method, "/api?" + query, body=body, headers=headers)
+    assert r.status == 200
+    return r
+
+
+def call(board, query, **kw):
+    return api(board, query, **kw).json()
+
+
+def pairs(text):
+    """JSON object text as an ordered list of (member, value)."""
+    return json.loads(text, object_pairs_hook=list)
+
+
+LOOPBACK_CLIENT = r"""
+import socket, sys
+req = sys.stdin.read().replace("\n", "\r\n").encode()
+s = socket.create_connection(("127.0.0.1", 81), timeout=20)
+s.sendall(req)
+data = b""
+while chunk := s.recv(65536):
+    data += chunk
+sys.stdout.write(data.split(b"\r\n\r\n", 1)[1].decode())
+"""
+
+
+def from_loopback(board, query, ip_from=None):
+    """A GET from a peer on 127.0.0.1 inside the board, optionally naming the client."""
+    head = f"GET /api?{query} HTTP/1.0\nHost: x\n"
+    if ip_from:
+        head += f"IP-FROM: {ip_from}\n"
+    r = board.exec("python3", "-c", LOOPBACK_CLIENT, input=head + "Accept: */*\n\n", check=True)
+    return json.loads(r.stdout)
+
+
+def login(board, password="Wt4pz", name="admin", extra=""):
+    return call(board, f"opt=login&fname=x&function=set&name={name}&password={password}{extra}")
+
+
+def nv(board, name):
+    """A configuration value (nvtool prints the translation layer's trace first)."""
+    out = board.exec("nvtool", "get", name).stdout.rstrip("\n").split("\n")
+    return out[-1] if out else ""
+
+
+# --- framing and envelopes ---------------------------------------------------------
+
+
+def test_get_query_is_answered_with_envelope_in_order(module_board):
+    r = api(module_board, "opt=mininfo&fname=a&function=get")
+    assert r.headers["content-type"] == "text/plain; charset=utf-8"
+    assert r.headers["content-length"] == str(len(r.body))
+    members = pairs(r.text)
+    assert [k for k, _ in members] == ["opt", "fname", "function", "workmode", "is5g", "error"]
+    assert members[0][1] == "mininfo" and members[-1] == ("error", 0)
+    assert r.text.startswith('{ "opt": "mininfo", ')
+
+
+@pytest.mark.parametrize("query, text", [
+    ("opt=main", '{ "error": 20100000 }'),
+    ("fname=x&function=get", '{ "error": 20100000 }'),
+    ("opt=nosuch&fname=x&function=get", '{ "error": 20100000 }'),
+    ("opt=main&fname=x&function=put", '{ "opt": "main", "fname": "x", "error": 20100000 }'),
+    ("opt=main&fname=a%2Fb&function=put", '{ "opt": "main", "fname": "a\\/b", "error": 20100000 }'),
+])
+def test_undispatchable_envelopes(module_board, query, text):
+    assert api(module_board, query).text == text
+
+
+def test_study_url_var_is_wrapped(module_board):
+    assert api(module_board, "opt=study_url_var&fname=x").text == \
+        'var study_url_var = { "error": 20100000 };'
+
+
+def test_body_overrides_query(module_board):
+    body = "opt=mininfo&fname=fromBody"
+    r = call(module_board, "opt=nosuch&fname=fromQuery&function=get", body=body,
+             headers={"Content-Length": str(len(body))})
+    assert r["opt"] == "mininfo" and r["fname"] == "fromBody" and r["error"] == 0
+
+
+def test_post_waits_for_announced_body(module_board):
+    body = b"opt=mininfo&fname=late"
+    with socket.create_connection(("127.0.0.1", module_board.port), timeout=20) as s:
+        s.sendall(b"POST /api?function=get HTTP/1.1\r\nContent-Length: %d\r\nHost: x\r\n\r\n"
+                  % len(body) + body[:5])
+        time.sleep(0.5)
+        s.sendall(body[5:])
+        reply = s.recv(65536)
+        while chunk := s.recv(65536):
+            reply += chunk
+    assert json.loads(reply.split(b"\r\n\r\n", 1)[1])["fname"] == "late"
+
+
+@pytest.mark.parametrize("request_bytes", [
+    b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n",     # no "?"
+    b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost: x\r\n\r\n"
+    + b"x" * 9000,                                      # over the 8192-byte limit
+])
+def test_refused_requests_get_no_reply(module_board, request_bytes):
+    assert module_board.raw(request_bytes) == b""
+
+
+def test_gzip_reply_decompresses_to_the_plain_text(module_board):
+    q = "opt=main&fname=x&function=get"
+    plain = api(module_board, q)
+    # Accept-Encoding on the last header line is not seen; put it first.
+    r = api(module_board, q, headers={"Accept-Encoding": "gzip, deflate", "X-Pad": "1"})
+    assert r.headers.get("content-encoding") == "gzip"
+    assert r.body[:4] == b"\x1f\x8b\x08\x00" and r.body[9] == 3
+    unzipped = gzip.decompress(r.body).decode()
+    # Uptime may tick between the two requests; everything else is the same text.
+    strip = lambda t: [m for m in pairs(t) if m[0] != "uptime"]
+    assert strip(unzipped) == strip(plain.text)
+    wrapped = api(module_board, "opt=study_url_var&fname=x",
+                  headers={"Accept-Encoding": "gzip", "X-Pad": "1"})
+    assert gzip.decompress(wrapped.body) == b'var study_url_var = { "error": 20100000 };'
+
+
+# --- login -----------------------------------------------------------------------------
+
+
+def test_protected_page_before_and_after_login(board):
+    q = "opt=rtime_info&fname=x&function=get"
+    assert call(board, q)["error"] == 10007
+    assert login(board, password="wrong")["error"] == 10001
+    assert call(board, q)["error"] == 10007
+    r = login(board)
+    assert r["error"] == 0 and r["isconfig"] == 0
+    r = call(board, q)
+    assert r["error"] == 0
+    assert [k for k in r][3:] == ["udpconnect", "tcpconnect", "downloaddata", "uploaddata",
+                                  "totalmem", "freemem", "usemem", "memusage", "cpuusage", "error"]
+    total, free, used = int(r["totalmem"]), float(r["freemem"]), float(r["usemem"])
+    assert r["freemem"].count(".") == 1 and len(r["freemem"].split(".")[1]) == 2
+    assert r["usemem"].count(".") == 1 and len(r["usemem"].split(".")[1]) == 2
+    assert used == max(0.0, round(total - free, 2)) or abs(free + used - total) <= 1.01
+    assert 0 <= r["memusage"] <= 100
+
+
+def test_plain_password_is_hashed_at_first_login_and_stays_valid(board):
+    assert nv(board, "Password") == "Wt4pz"
+    assert login(board)["error"] == 0
+    stored = nv(board, "Password")
+    assert stored.startswith("$6$") and "Wt4pz" not in stored
+    assert login(board)["error"] == 0
+    assert login(board, password="Wt4pZ")["error"] == 10001
+    log = board.read("/tmp/webmgmt.log")
+    assert "password=***" in log and "Wt4pz" not in log
+
+
+def test_default_account_is_written_from_the_defaults_file_on_first_use(board):
+    board.exec("uci", "set", "system.@system[0].login=", check=True)
+    board.exec("uci", "commit", "system", check=True)
+    assert nv(board, "Login") in ("", " ")
+    # Even a failing login writes the default account first.
+    assert login(board, password="nope")["error"] == 10001
+    assert nv(board, "Login") == "admin"
+    assert nv(board, "Password").startswith("$6$")
+    assert login(board)["error"] == 0
+
+
+def test_login_missing_parameters_and_language(board):
+    assert call(board, "opt=login&fname=x&function=set&name=admin")["error"] == 10002
+    assert call(board, "opt=login&fname=x&function=set&password=Wt4pz")["error"] == 10002
+    assert login(board, extra="&lang=1")["error"] == 0
+    assert nv(board, "langType") == "1"
+    assert board.read("/webs/static/js/lang.js") == board.read("/webs/static/js/langsc.js")
+    assert login(board, extra="&lang=9")["error"] == 0   # out of the table: English
+    assert nv(board, "langType") == "0"
+    assert board.read("/webs/static/js/lang.js") == board.read("/webs/static/js/langen.js")
+
+
+def test_ip_from_is_believed_only_from_loopback(board):
+    q = "opt=host_list&fname=x&function=get"
+    # The local front end without a client address: no login possible.
+    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz")[
+        "error"] == 10001
+    # The front end naming a client logs that client in ...
+    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz",
+                         ip_from="192.168.1.50")["error"] == 0
+    assert from_loopback(board, q, ip_from="192.168.1.50")["error"] == 0
+    assert from_loopback(board, q, ip_from="127.0.0.1")["error"] == 10007
+    assert from_loopback(board, q)["error"] == 10007
+    # ... but a LAN peer cannot borrow that address with the header.
+    r = call(board, q, headers={"IP-FROM": "192.168.1.50", "X-Pad": "1"})
+    assert r["error"] == 10007
+
+
+def test_login_account_limits_and_logout_of_everyone(board):
+    assert login(board)["error"] == 0
+    set_pw = "opt=login_account&fname=x&function=set&passwd="
+    assert call(board, "opt=login_account&fname=x&function=get") == \
+        {"opt": "login_account", "fname": "x", "function": "get", "error": 0}
+    assert call(board, "opt=login_account&fname=x&function=set")["error"] == 10002
+    assert call(board, set_pw)["error"] == 10002
+    assert call(board, set_pw + "p" * 32)["error"] == 10002
+    assert login(board)["error"] == 0   # unchanged
+    assert call(board, set_pw + "q" * 31)["error"] == 0
+    assert nv(board, "Password").startswith("$6$")
+    # The table is empty: this client must log in again, with the new password.
+    assert call(board, "opt=host_list&fname=x&function=get")["error"] == 10007
+    assert login(board)["error"] == 10001
+    assert login(board, password="q" * 31)["error"] == 0
+    assert "q" * 31 not in board.read("/tmp/webmgmt.log")
+
+
+# --- status pages ------------------------------------------------------------------------
+
+MAIN_MEMBERS = ["isconfig", "workmode", "is5g", "wisp", "lanip", "wanmode", "wanphy_link",
+                "link_status", "wanip", "ssid", "apclissid", "apclichannel", "channel",
+                "security", "wifipasswd", "ssid5g", "channel5g", "security5g", "wifipasswd5g",
+                "fmversion", "hardversion", "buildtime", "uptime", "wanmac", "wanphymac",
+                "lanmac", "lanphymac", "bssid", "wlanphymac", "bssid5g", "wanmodestr"]
+ONLY_5G = {"ssid5g", "channel5g", "security5g", "wifipasswd5g", "bssid5g"}
+
+
+def main_page(board, extra=""):
+    r = api(board, "opt=main&fname=x&function=get" + extra)
+    members = pairs(r.text)
+    assert [k for k, _ in members[:3]] == ["opt", "fname", "function"]
+    assert members[-1][0] == "error"
+    return dict(members[3:-1]), [k for k, _ in members[3:-1]]
+
+
+def test_main_members_in_order_with_and_without_5g(board):
+    values, order = main_page(board)
+    assert order == MAIN_MEMBERS
+    assert values["is5g"] == 1
+    # Not logged in: the Wi-Fi keys stay empty; asking for the logged-in view is refused.
+    assert values["wifipasswd"] == "" and values["wifipasswd5g"] == ""
+    assert call(board, "opt=main&fname=x&function=get&login=1")["error"] == 10007
+    assert login(board)["error"] == 0
+    values, _ = main_page(board, "&login=1")
+    assert values["wifipasswd"] == nv(board, "WPAPSK1")
+    assert values["lanip"] == nv(board, "lanIpAddr")
+    assert values["wanip"] == "10.0.0.2" and values["link_status"] == 1
+    mac = board.read("/sys/class/net/eth1/address").strip().upper()
+    assert values["wanmac"] == values["wanphymac"] == mac
+    assert values["lanmac"] == board.read("/sys/class/net/br-lan/address").strip().upper()
+
+    board.exec("rm", "/sys/class/net/wifi1", check=True)   # a board without 5 GHz radio
+    values, order = main_page(board)
+    assert order == [m for m in MAIN_MEMBERS if m not in ONLY_5G]
+    assert values["is5g"] == 0
+
+
+def test_main_security_flag(board):
+    board.exec("nvtool", "set", "EncrypType=none", check=True)
+    values, _ = main_page(board)
+    assert values["security"] == 0
+
+
+CLIENTS = "\n".join([
+    "AA:BB:CC:00:00:01;192.168.1.20;1;1;1;laptop;Dad;01:02:03;0;fw1",    # good
+    "AA:BB:CC:00:00:02;192.168.1.21;0;0;1;phone;;00:00:01;0;fw2",        # offline
+    "AA:BB:CC:00:00:03;192.168.1.22;1;0;0",                               # too short
+    "AA:BB:CC:00:00:04;192.168.1.23;1;0;0;tv;;05:00:00;7;fw;with;semis",  # good
+]) + "\n"
+
+
+def test_host_list(board):
+    assert login(board)["error"] == 0
+    board.ctl("clients", CLIENTS)
+    board.write("/tmp/currentclientlist", CLIENTS)
+    r = call(board, "opt=host_list&fname=x&function=get")
+    assert r["error"] == 0 and r["hostnum"] == 2
+    assert list(r)[3:] == ["hostnum", "hostlist", "error"]
+    first, second = r["hostlist"]
+    assert list(first) == ["firm", "ipmethod", "type", "ip", "mac", "hostname", "privatename",
+                           "onlinetime"]
+    assert first == {"firm": "fw1", "ipmethod": "dhcp", "type": 1, "ip": "192.168.1.20",
+                     "mac": "AA:BB:CC:00:00:01", "hostname": "laptop", "privatename": "Dad",
+                     "onlinetime": "01:02:03"}
+    assert second["firm"] == "fw;with;semis" and second["ipmethod"] == "manual"
+    assert second["type"] == 0
+
+
+def test_host_list_without_client_file(board):
+    assert login(board)["error"] == 0
+    board.exec("sh", "-c", "killall -q stawatch; rm -f /tmp/currentclientlist")
+    r = call(board, "opt=host_list&fname=x&function=get")
+    assert r == {"opt": "host_list", "fname": "x", "function": "get", "error": 10001}
+
+
+# --- robustness ------------------------------------------------------------------------
+
+
+def test_slow_client_does_not_block_others_and_is_closed_after_10s(board):
+    s = socket.create_connection(("127.0.0.1", board.port), timeout=30)
+    s.sendall(b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost:")
+    start = time.monotonic()
+    assert call(board, "opt=mininfo&fname=x&function=get")["error"] == 0
+    assert s.recv(100) == b""
+    waited = time.monotonic() - start
+    s.close()
+    assert 9 <= waited <= 14
+
+
+def test_many_idle_connections_do_not_lock_others_out(board):
+    idle = []
+    try:
+        for _ in range(300):
+            idle.append(socket.create_connection(("127.0.0.1", board.port), timeout=30))
+        time.sleep(1)
+        assert call(board, "opt=mininfo&fname=x&function=get")["error"] == 0
+    finally:
+        for s in idle:
+            s.close()
+
+
+PEER_RESETS = r"""
+import socket, struct
+for _ in range(50):
+    s = socket.create_connection(("127.0.0.1", 81))
+    s.sendall(b"GET /api?opt=main&fname=x&function=get HTTP/1.0\r\nHost: x\r\n\r\n")
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    s.close()
+"""
+
+
+def test_daemon_survives_peers_that_close_mid_reply(board):
+    board.exec("python3", "-c", PEER_RESETS, check=True)
+    assert call(board, "opt=mininfo&fname=x&function=get")["error"] == 0
+    assert board.exec("pidof", "webapid").returncode == 0
