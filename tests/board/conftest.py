@@ -5,6 +5,7 @@
         board.sh("echo hi >/tmp/x")                   # sh -c inside the board
         board.ctl("carrier", "false")                 # a control file of the simulated tools
         assert "reboot" in board.actions()            # lines of the action log
+        board.reboot("sleep 2 &&reboot &")            # runs it, waits for the next boot
         resp = board.http("GET", "/?opt=mininfo")     # .status .headers .body .text .json()
 
 `board` is a fresh board per test; `module_board` is shared by a test module;
@@ -92,8 +93,12 @@ class BoardHandle:
     # --- simulated tools --------------------------------------------------------
 
     def ctl(self, name, text):
-        """Writes the control file /sim/ctl/NAME that steers a simulated tool."""
-        (self.state / "sim" / "ctl" / name).write_text(text)
+        """Writes the control file /sim/ctl/NAME that steers a simulated tool (atomically:
+        programs polling it, such as the reset button watcher, never see it half written)."""
+        path = self.state / "sim" / "ctl" / name
+        tmp = path.with_name(f".{name}.tmp")
+        tmp.write_text(text)
+        tmp.replace(path)
 
     def actions(self):
         return self._board.actions().splitlines()
@@ -113,6 +118,12 @@ class BoardHandle:
         self.wait_for(lambda: self.boots() >= n, timeout, f"boot {n}")
         status = (self.state / "status").read_text().strip()
         assert status == "up", f"{status}\n{self.console()}"
+
+    def reboot(self, command="reboot", timeout=20):
+        """Runs a rebooting shell command inside and waits until the board is up again."""
+        n = self.boots()
+        self.sh(command)
+        self.wait_boots(n + 1, timeout)
 
     def console(self):
         """init's and the daemons' output."""

@@ -140,8 +140,7 @@ def test_reboot_forms_restart_daemons_with_fresh_volatile_dirs(board):
 def test_factory_reset_restores_configuration(board, reset):
     factory = board.read("/etc/config/network")
     board.sh("echo 'config interface extra' >> /etc/config/network; rm /etc/config/dhcp")
-    board.sh(reset)
-    board.wait_boots(2)
+    board.reboot(reset)
     assert board.read("/etc/config/network") == factory
     assert board.exists("/etc/config/dhcp")
     assert reset.split()[0] + " -y" in board.actions()
