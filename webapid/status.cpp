@@ -8,6 +8,7 @@
 #include <string>
 
 #include "handlers.h"
+#include "memory_text.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 #include "nvram_value.h"
@@ -158,17 +159,10 @@ int rtime_info(LoginTable &, Request &, json_object *reply) {
 
     unsigned long total = 0, free_kb = 0;
     int usage = getMemInfoComlib(&total, &free_kb);
-    char mem[64];
-    snprintf(mem, sizeof mem, "%u", static_cast<unsigned>(total >> 10));
-    reply_str(reply, "totalmem", mem);
-    const float per_kb = 1.0f / 1024;
-    snprintf(mem, sizeof mem, "%.2f", static_cast<double>(static_cast<float>(free_kb) * per_kb));
-    reply_str(reply, "freemem", mem);
-    // Free above the rounded total (a board with more memory than the rounding
-    // expects) must not wrap around into an absurd amount in use.
-    unsigned long used_kb = total > free_kb ? total - free_kb : 0;
-    snprintf(mem, sizeof mem, "%.2f", static_cast<double>(static_cast<float>(used_kb) * per_kb));
-    reply_str(reply, "usemem", mem);
+    MemoryTexts mem = memory_texts(total, free_kb);
+    reply_str(reply, "totalmem", mem.total.c_str());
+    reply_str(reply, "freemem", mem.free.c_str());
+    reply_str(reply, "usemem", mem.used.c_str());
     reply_int(reply, "memusage", usage);
     reply_int(reply, "cpuusage", getCpuUsePercentComlib());
     return kResultOk;
