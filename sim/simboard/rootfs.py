@@ -78,14 +78,14 @@ def seed_volatile(root, sub):
             _mkdir(f"{root}/var/{d}")
 
 
-def _sys(root):
-    """Kernel sysfs of the board's netns, with a writable /sys/class holding net and leds."""
+def _sys(root, rw):
+    """Kernel sysfs of the board's netns, with a writable /sys/class holding the
+    kernel's net/ (interfaces made later show up too) and plain LED files."""
     sysdir = f"{root}/sys"
     mount("sysfs", _mkdir(sysdir), "sysfs", MS_NOSUID | MS_NODEV)
-    net = {e.name: os.readlink(e.path) for e in os.scandir(f"{sysdir}/class/net")}
+    bind(f"{sysdir}/class/net", _mkdir(f"{rw}/sysnet"))
     _tmpfs(f"{sysdir}/class")
-    for name, target in net.items():
-        os.symlink(target, f"{_mkdir(f'{sysdir}/class/net')}/{name}")
+    bind(f"{rw}/sysnet", _mkdir(f"{sysdir}/class/net"))
     reset_leds(sysdir)
     _tmpfs(f"{sysdir}/kernel/debug", "700")
     os.symlink("/sim/ctl/gpio", f"{sysdir}/kernel/debug/gpio")
@@ -149,7 +149,7 @@ def build(state, build_dir):
     if layout.SKELETON.is_dir():
         bind(str(layout.SKELETON), _mkdir(f"{root}/sim/skel"), readonly=True)
     _dev(root)
-    _sys(root)
+    _sys(root, rw)
     mount("proc", _mkdir(f"{root}/proc"), "proc", MS_NOSUID | MS_NODEV)
     _proc_bus(root)
     os.chdir(root)
