@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -53,29 +54,47 @@ std::string dir_of(const std::string &path)
 
 } // namespace
 
-int read_fd(int fd, std::string &out)
+namespace {
+
+int read_stat(int fd, const struct stat &st, std::string &out)
 {
-	out.clear();
-	struct stat st {};
-	if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-		if (static_cast<unsigned long long>(st.st_size) > kMaxFileSize)
-			return EFBIG;
-		out.reserve(static_cast<size_t>(st.st_size));
-	}
-	char buf[8192];
+	if (S_ISDIR(st.st_mode))
+		return EISDIR;
+	if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > kMaxFileSize)
+		return EFBIG;
+	// Read straight into the string; one byte spare shows the end in one go.
+	size_t len = 0;
+	out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096);
 	for (;;) {
-		ssize_t n = ::read(fd, buf, sizeof buf);
+		if (len == out.size())
+			out.resize(std::min(out.size() * 2, kMaxFileSize + 1));
+		ssize_t n = ::read(fd, out.data() + len, out.size() - len);
 		if (n < 0) {
 			if (errno == EINTR)
 				continue;
+			out.clear();
 			return errno;
 		}
-		if (n == 0)
+		if (n == 0) {
+			out.resize(len);
 			return 0;
-		if (out.size() + static_cast<size_t>(n) > kMaxFileSize)
+		}
+		len += static_cast<size_t>(n);
+		if (len > kMaxFileSize) {
+			out.clear();
 			return EFBIG;
-		out.append(buf, static_cast<size_t>(n));
+		}
 	}
+}
+
+} // namespace
+
+int read_fd(int fd, std::string &out)
+{
+	struct stat st {};
+	if (::fstat(fd, &st) < 0)
+		return errno;
+	return read_stat(fd, st, out);
 }
 
 int read_file(const std::string &path, std::string &out)
@@ -83,9 +102,6 @@ int read_file(const std::string &path, std::string &out)
 	Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 	if (!fd)
 		return errno;
-	struct stat st {};
-	if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
-		return EISDIR;
 	return read_fd(fd.get(), out);
 }
 
@@ -160,15 +176,9 @@ int replace_file(const std::string &path, std::string_view data)
 		e = errno;
 	if (!e && ::rename(tmp.c_str(), path.c_str()) < 0)
 		e = errno;
-	if (e) {
+	if (e)
 		::unlink(tmp.c_str());
-		return e;
-	}
-	// Make the rename itself durable.
-	Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-	if (d)
-		::fsync(d.get());
-	return 0;
+	return e;
 }
 
 int make_dirs(const std::string &path)

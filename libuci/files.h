@@ -44,7 +44,7 @@ int append_locked(const std::string &path, std::string_view data);
 // Replaces the contents of an open file.
 int rewrite_fd(int fd, std::string_view data);
 // Writes data to a temporary file in path's directory, syncs it and renames
-// it over path.
+// it over path: a crash leaves the old or the new file, never a mix.
 int replace_file(const std::string &path, std::string_view data);
 // Creates a directory and its parents (mode 0700 for new ones).
 int make_dirs(const std::string &path);

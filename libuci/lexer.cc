@@ -1,6 +1,30 @@
 #include "lexer.h"
 
 namespace uci {
+namespace {
+
+// Character classes for the scanning loops: a table lookup per byte.
+struct CharSet {
+	bool member[256] = {};
+	constexpr CharSet(std::string_view chars)
+	{
+		for (char c : chars)
+			member[static_cast<unsigned char>(c)] = true;
+	}
+};
+
+constexpr CharSet kWordStops(std::string_view(" \t\r\n#'\"\\\0", 9));
+constexpr CharSet kSingleStops(std::string_view("'\n\0", 3));
+constexpr CharSet kDoubleStops(std::string_view("\"\n\0\\", 4));
+
+size_t scan(std::string_view text, size_t pos, const CharSet &stops)
+{
+	while (pos < text.size() && !stops.member[static_cast<unsigned char>(text[pos])])
+		++pos;
+	return pos;
+}
+
+} // namespace
 
 void Lexer::newline(size_t at)
 {
@@ -32,7 +56,17 @@ bool Lexer::quoted(char quote, std::string &out)
 	// An unterminated quote is reported where it opened.
 	const int open_line = line_;
 	const int open_byte = static_cast<int>(pos_ - line_start_);
+	// Stops at the characters that need a look: the quote, NUL, newline and
+	// (in double quotes) backslash; runs between them are copied at once.
+	const CharSet &stops = quote == '"' ? kDoubleStops : kSingleStops;
 	while (pos_ < text_.size()) {
+		size_t end = scan(text_, pos_, stops);
+		out.append(text_.substr(pos_, end - pos_));
+		pos_ = end;
+		if (pos_ - line_start_ > kMaxLine)
+			return fail("line too long");
+		if (pos_ >= text_.size())
+			break;
 		char c = text_[pos_];
 		if (c == quote) {
 			++pos_;
@@ -40,21 +74,23 @@ bool Lexer::quoted(char quote, std::string &out)
 		}
 		if (c == '\0')
 			return fail("invalid character");
-		if (c == '\\' && quote == '"' && pos_ + 1 < text_.size()) {
-			char n = text_[pos_ + 1];
-			pos_ += 2;
-			if (n == '\n')
-				newline(pos_ - 1);
-			else
-				out.push_back(n);
+		if (c == '\n') {
+			newline(pos_);
+			out.push_back(c);
+			++pos_;
 			continue;
 		}
-		if (c == '\n')
-			newline(pos_);
-		out.push_back(c);
-		++pos_;
-		if (pos_ - line_start_ > kMaxLine)
-			return fail("line too long");
+		// A backslash inside double quotes.
+		if (pos_ + 1 >= text_.size()) {
+			++pos_;
+			break;
+		}
+		char n = text_[pos_ + 1];
+		pos_ += 2;
+		if (n == '\n')
+			newline(pos_ - 1);
+		else
+			out.push_back(n);
 	}
 	fail(quote == '"' ? "unterminated \"" : "unterminated '");
 	error_line_ = open_line;
@@ -89,9 +125,12 @@ bool Lexer::read_word(Word &w)
 			break;
 		case '\0':
 			return fail("invalid character");
-		default:
-			w.text.push_back(c);
-			++pos_;
+		default: {
+			// A run of plain characters is copied at once.
+			size_t end = scan(text_, pos_, kWordStops);
+			w.text.append(text_.substr(pos_, end - pos_));
+			pos_ = end;
+		}
 		}
 		if (pos_ - line_start_ > kMaxLine)
 			return fail("line too long");
@@ -101,35 +140,42 @@ bool Lexer::read_word(Word &w)
 
 Lexer::Result Lexer::next(std::vector<Word> &words)
 {
-	words.clear();
+	// Words (and their strings' storage) are reused from the last statement.
+	size_t n = 0;
+	auto done = [&](Result r) {
+		words.resize(n);
+		return r;
+	};
 	while (pos_ < text_.size()) {
 		if (pos_ - line_start_ > kMaxLine)
-			return fail("line too long"), Result::Error;
+			return fail("line too long"), done(Result::Error);
 		char c = text_[pos_];
 		if (c == ' ' || c == '\t' || c == '\r') {
 			++pos_;
 		} else if (c == '\n') {
 			newline(pos_);
 			++pos_;
-			if (!words.empty())
-				return Result::Statement;
+			if (n)
+				return done(Result::Statement);
 		} else if (c == '#') {
 			while (pos_ < text_.size() && text_[pos_] != '\n') {
 				++pos_;
 				if (pos_ - line_start_ > kMaxLine)
-					return fail("line too long"), Result::Error;
+					return fail("line too long"), done(Result::Error);
 			}
 		} else if (c == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
 			pos_ += 2;
 			newline(pos_ - 1);
 		} else {
-			Word w;
+			if (n == words.size())
+				words.emplace_back();
+			Word &w = words[n++];
+			w.text.clear();
 			if (!read_word(w))
-				return Result::Error;
-			words.push_back(std::move(w));
+				return done(Result::Error);
 		}
 	}
-	return words.empty() ? Result::End : Result::Statement;
+	return done(n ? Result::Statement : Result::End);
 }
 
 } // namespace uci
