@@ -78,14 +78,16 @@ def seed_volatile(root, sub):
             _mkdir(f"{root}/var/{d}")
 
 
-def _sys(root, rw):
-    """Kernel sysfs of the board's netns, with a writable /sys/class holding the
-    kernel's net/ (interfaces made later show up too) and plain LED files."""
+def _sys(root):
+    """Kernel sysfs of the board's netns, with a writable /sys/class holding net and leds.
+    class/net holds symlinks to the interfaces made at boot; a test may remove one
+    (wifi1: a board without 5 GHz radio)."""
     sysdir = f"{root}/sys"
     mount("sysfs", _mkdir(sysdir), "sysfs", MS_NOSUID | MS_NODEV)
-    bind(f"{sysdir}/class/net", _mkdir(f"{rw}/sysnet"))
+    net = {e.name: os.readlink(e.path) for e in os.scandir(f"{sysdir}/class/net")}
     _tmpfs(f"{sysdir}/class")
-    bind(f"{rw}/sysnet", _mkdir(f"{sysdir}/class/net"))
+    for name, target in net.items():
+        os.symlink(target, f"{_mkdir(f'{sysdir}/class/net')}/{name}")
     reset_leds(sysdir)
     _tmpfs(f"{sysdir}/kernel/debug", "700")
     os.symlink("/sim/ctl/gpio", f"{sysdir}/kernel/debug/gpio")
@@ -149,7 +151,7 @@ def build(state, build_dir):
     if layout.SKELETON.is_dir():
         bind(str(layout.SKELETON), _mkdir(f"{root}/sim/skel"), readonly=True)
     _dev(root)
-    _sys(root, rw)
+    _sys(root)
     mount("proc", _mkdir(f"{root}/proc"), "proc", MS_NOSUID | MS_NODEV)
     _proc_bus(root)
     os.chdir(root)
