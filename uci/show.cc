@@ -150,8 +150,17 @@ int cmd_changes(Cli &cli, const std::vector<std::string> &args)
 	for (const auto &name : names) {
 		if (staged_changes(cli.ctx, name, changes))
 			return cli.error();
-		for (const auto &c : changes)
+		// Anonymous sections read as in show ("@type[N]" of the staged
+		// state) where they still exist; a broken package shows raw names.
+		uci_package *pkg = nullptr;
+		if (!changes.empty() && load(cli.ctx, name, pkg))
+			pkg = nullptr;
+		for (auto c : changes) {
+			uci_section *s = pkg ? find_section(*pkg, c.section) : nullptr;
+			if (s)
+				c.section = section_ref(cli, *s);
 			std::fputs(format_change(name, c).c_str(), cli.out);
+		}
 	}
 	return 0;
 }
