@@ -24,7 +24,8 @@ def test_set_and_commit_reach_the_uci_command(board):
     r = board.exec("nvtool", "set", "SSID1=home", "commit")
     assert r.returncode == 0, r.stdout + r.stderr
     assert "'SSID1'='home'\n" in r.stdout
-    assert "wireless.@wifi-iface[0].ssid='home'" in board.exec("uci", "show", "wireless").stdout
+    assert board.exec("uci", "get", "wireless.@wifi-iface[0].ssid").stdout == "home\n"
+    assert ".ssid='home'\n" in board.exec("uci", "show", "wireless").stdout
     assert "option ssid 'home'" in board.read("/etc/config/wireless")
     assert board.exec("uci", "changes").stdout == ""
 
@@ -35,7 +36,8 @@ def test_commit_with_a_word_commits_only_dhcp(board):
     assert "line:[00306]DBG:package = dhcp\n" in r.stdout
     assert "option start '50'" in board.read("/etc/config/dhcp")
     assert "staged" not in board.read("/etc/config/wireless")
-    assert "wireless.@wifi-iface[0].ssid='staged'" in board.exec("uci", "changes").stdout
+    changes = board.exec("uci", "changes").stdout
+    assert changes.startswith("wireless.") and changes.endswith(".ssid='staged'\n"), changes
 
 
 def test_unset_deletes_an_existing_option(board):
