@@ -10,6 +10,7 @@ import pytest
 from conftest import REPO, start_board
 
 BOARD = [str(REPO / "sim" / "board")]
+PAGE = "/?opt=mininfo&fname=x&function=get"  # answered without login (or by the stand-in)
 
 
 def host_snapshot(state):
@@ -25,6 +26,16 @@ def host_snapshot(state):
     links = subprocess.run(["ip", "-br", "link"], capture_output=True, text=True).stdout
     queues = subprocess.run(["ipcs", "-q"], capture_output=True, text=True).stdout
     return mounts, procs, links, queues
+
+
+def make_queue(b):
+    """Creates a message queue inside board b; returns its key as ipcs prints it."""
+    qid = b.exec("ipcmk", "-Q").stdout.split(":")[-1].strip()
+    for line in b.exec("ipcs", "-q").stdout.splitlines():
+        f = line.split()
+        if len(f) > 1 and f[1] == qid:
+            return f[0]
+    raise AssertionError("ipcmk made no queue")
 
 
 def test_interfaces_macs_and_addresses(module_board):
@@ -104,7 +115,7 @@ def test_privileges_clock_and_hardware_files(module_board):
 
 def test_relay_reaches_port_81_as_lan_client(module_board):
     b = module_board
-    assert b.http("GET", "/").status == 200
+    assert b.http("GET", PAGE).status == 200
     with socket.create_connection(("127.0.0.1", b.port)) as s:
         s.sendall(b"GET / HTTP/1.0\r\n")  # incomplete: the connection stays open
         time.sleep(0.2)
@@ -119,17 +130,17 @@ def test_reboot_forms_restart_daemons_with_fresh_volatile_dirs(board):
         board.write("/tmp/marker", "x")
         board.write("/var/marker", "x")
         board.sh("echo keep >> /etc/config/system")
-        board.exec("ipcmk", "-Q")  # a private-key queue: nothing at boot makes one
+        queue = make_queue(board)
         old = board.exec("pidof", "-x", "stawatch").stdout
         board.sh(form)
         board.wait_boots(n)
         assert not board.exists("/tmp/marker") and not board.exists("/var/marker"), form
         assert board.exists("/var/run") and board.exists("/tmp/currentclientlist")
-        assert "0x00000000" not in board.exec("ipcs", "-q").stdout, form
+        assert queue not in board.exec("ipcs", "-q").stdout, form
         assert board.read("/etc/config/system").count("keep") == n - 1
         new = board.exec("pidof", "-x", "stawatch").stdout
         assert new and new != old, form
-        assert board.http("GET", "/").status == 200
+        assert board.http("GET", PAGE).status == 200
     acts = board.actions()
     assert acts.count("reboot") == 2
     assert "mtd -r erase rootfs_data" in acts and "sysupgrade /tmp/tmpFW" in acts
@@ -149,13 +160,13 @@ def test_factory_reset_restores_configuration(board, reset):
 def test_two_boards_side_by_side(board_factory):
     a, b = board_factory(), board_factory()
     assert a.port != b.port
-    assert a.http("GET", "/").status == b.http("GET", "/").status == 200
+    assert a.http("GET", PAGE).status == b.http("GET", PAGE).status == 200
     mac = lambda x: x.read("/sys/class/net/eth0/address")
     assert mac(a) != mac(b)
     a.write("/tmp/only-a", "1")
     assert not b.exists("/tmp/only-a")
-    a.exec("ipcmk", "-Q")
-    assert "0x" in a.exec("ipcs", "-q").stdout and "0x" not in b.exec("ipcs", "-q").stdout
+    queue = make_queue(a)
+    assert queue not in b.exec("ipcs", "-q").stdout
     a.exec("reboot")
     b.exec("reboot")
     assert a.actions() == b.actions() == ["reboot"]
@@ -183,7 +194,7 @@ def test_bad_use_is_reported(tmp_path, module_board):
 def test_stop_leaves_nothing_on_the_host(tmp_path):
     before = host_snapshot(tmp_path)
     b = start_board(tmp_path)
-    b.exec("ipcmk", "-Q")
+    make_queue(b)
     b.sh("sleep 300 >/dev/null 2>&1 &")
     assert host_snapshot(tmp_path)[1], "board processes are visible while it runs"
     b.stop()
