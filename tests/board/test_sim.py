@@ -265,9 +265,10 @@ def test_simulated_tools_follow_control_files(board):
     assert "COMPLETED" in board.sh("wpa_cli -i wlan0 status").stdout  # no reboot in between
 
 
-def test_sibling_programs_run_until_killed_by_name(board):
-    board.sh("keyd & lampd & wanguard & netprobe.sh &")
-    for name in ("keyd", "lampd", "wanguard", "netprobe.sh"):
+def test_background_programs_run_until_killed_by_name(board):
+    board.sh("keyd & lampd & wanguard & netprobe.sh &"
+             " udhcpc -i br-lan -p /var/run/udhcpc-brtest.pid >/dev/null 2>&1 &")
+    for name in ("keyd", "lampd", "wanguard", "netprobe.sh", "udhcpc"):
         board.wait_for(lambda: board.exec("pidof", "-x", name).returncode == 0, 5, name)
         assert board.exec("killall", name).returncode == 0
         board.wait_for(lambda: board.exec("pidof", "-x", name).returncode != 0, 5, name)
