@@ -68,7 +68,7 @@ class Board:
             if not f.exists():
                 f.write_text(text)
 
-    def start(self, port=layout.DEFAULT_PORT, console=None):
+    def start(self, port=layout.DEFAULT_PORT):
         self.state.mkdir(parents=True, exist_ok=True)
         if self.init_pid() is not None:
             raise BoardError(f"a board is already running in {self.state} (port {self.port()})")
@@ -82,7 +82,7 @@ class Board:
              "--propagation", "private", "--kill-child",
              "setpriv", "--bounding-set", CAP_DROP,
              "/usr/bin/python3", "-m", "simboard.init", str(self.state), str(self.build)],
-            stdin=subprocess.DEVNULL, stdout=console or log, stderr=subprocess.STDOUT,
+            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
             env=env, start_new_session=True)
         log.close()
         (self.state / "unshare.pid").write_text(f"{unshare.pid}\n")
@@ -127,7 +127,7 @@ class Board:
             answer = f.readline().strip()
         if answer != "ok":
             relay.wait()
-            raise BoardError(answer or "port relay failed: " + self._read("relay.log"))
+            raise BoardError(answer or "port relay failed: " + (self._read("relay.log") or ""))
         return relay.pid
 
     # --- stop ----------------------------------------------------------------
