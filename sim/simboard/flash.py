@@ -29,25 +29,30 @@ def mtd_listing():
 
 
 def create(flash_dir, mac, build, log=None):
-    """Creates blank images once per state dir, then lets provision-flash write the MACs."""
+    """Creates blank images once per state dir; lets provision-flash write the MACs
+    until it has succeeded once (it needs macwriter, which may not be built yet)."""
     flash_dir = Path(flash_dir)
-    if (flash_dir / "proc" / "mtd").exists():
-        return
-    (flash_dir / "proc").mkdir(parents=True, exist_ok=True)
-    (flash_dir / "dev" / "mtd").mkdir(parents=True, exist_ok=True)
-    for i, (_, size) in enumerate(PARTITIONS):
-        (flash_dir / "dev" / f"mtd{i}").write_bytes(b"\xff" * size)
-        # "/dev/mtd/%d" is the other node name the programs try.
-        link = flash_dir / "dev" / "mtd" / str(i)
-        link.symlink_to(f"../mtd{i}")
-    provision = layout.SIM_DIR / "provision-flash"
-    if provision.exists():
-        env = {"PATH": f"{build}/bin:/usr/sbin:/usr/bin:/sbin:/bin", "NEX_BUILD": str(build),
-               "BOARD_ROOT": str(flash_dir)}
-        # Written last: its presence marks a finished flash.
+    if not (flash_dir / "proc" / "mtd").exists():
+        (flash_dir / "proc").mkdir(parents=True, exist_ok=True)
+        (flash_dir / "dev" / "mtd").mkdir(parents=True, exist_ok=True)
+        for i, (_, size) in enumerate(PARTITIONS):
+            (flash_dir / "dev" / f"mtd{i}").write_bytes(b"\xff" * size)
+            # "/dev/mtd/%d" is the other node name the programs try.
+            (flash_dir / "dev" / "mtd" / str(i)).symlink_to(f"../mtd{i}")
+        # Written last: its presence marks finished images.
         (flash_dir / "proc" / "mtd").write_text(mtd_listing())
-        subprocess.run([str(provision), str(flash_dir), layout.mac_text(mac)], env=env,
+    _provision(flash_dir, mac, build, log)
+
+
+def _provision(flash_dir, mac, build, log):
+    done = flash_dir / ".provisioned"
+    provision = layout.SIM_DIR / "provision-flash"
+    if done.exists() or not provision.exists():
+        return
+    env = {"PATH": f"{build}/bin:/usr/sbin:/usr/bin:/sbin:/bin", "NEX_BUILD": str(build),
+           "BOARD_ROOT": str(flash_dir)}
+    r = subprocess.run([str(provision), str(flash_dir), layout.mac_text(mac)], env=env,
                        check=False, stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT,
                        timeout=30)
-    else:
-        (flash_dir / "proc" / "mtd").write_text(mtd_listing())
+    if r.returncode == 0:
+        done.touch()
