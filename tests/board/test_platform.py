@@ -41,7 +41,8 @@ def exports(board, lib):
     names = set()
     for line in r.stdout.splitlines():
         parts = line.split()
-        if len(parts) == 3 and parts[1] in "TDRBV":
+        # A sanitizer build adds its own bookkeeping symbols.
+        if len(parts) == 3 and parts[1] in "TDRBV" and not parts[2].startswith("__odr_asan"):
             names.add(parts[2])
     return names
 
