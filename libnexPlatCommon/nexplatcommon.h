@@ -118,7 +118,8 @@ NEXPLATCOMMON_API int writeWlanMacToFlashPlatformlib(const char *text);
 NEXPLATCOMMON_API int getWanPortPhyStatusPlatformlib(void);
 /* 1 when the last station of ifname's list was active within 59 s, else 0. */
 NEXPLATCOMMON_API int getWifiStaPhyStatusPlatformlib(const char *ifname);
-/* As above; when 1, out (at least 10 bytes) holds "-" and the signal field. */
+/* As above; when 1, out (at least 9 bytes) holds "-" and the signal field
+ * (at most 7 characters of it, so the text stays terminated). */
 NEXPLATCOMMON_API int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out);
 /* 1 when ifname's bit rate is not "0 kb", else 0. */
 NEXPLATCOMMON_API int getWifiStaPhyStatusOldPlatformlib(const char *ifname);
@@ -126,7 +127,9 @@ NEXPLATCOMMON_API int getWifiStaPhyStatusOldPlatformlib(const char *ifname);
 NEXPLATCOMMON_API int getWispPhyStatusPlatformlib(void);
 /* 1 when WPS pairing on ifname is COMPLETED, else 0. */
 NEXPLATCOMMON_API int getWifiWpsStatusPlatformlib(const char *ifname);
-/* Signal level and link quality texts of ifname; count of values found. */
+/* Signal level ("-40 " of "Signal level=-40 dBm") and link quality ("70" of
+ * "Link Quality=70/94") of ifname, each cut to 31 characters (buffers of 32
+ * bytes); the count of values found, 0 to 2. */
 NEXPLATCOMMON_API int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal,
                                                       char *quality);
 /* Link bit of a switch port's status register; 0 on failure. */
