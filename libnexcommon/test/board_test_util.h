@@ -26,4 +26,13 @@ inline std::vector<std::string> lines(const std::string &text) {
     return out;
 }
 
+// True when text has the shape: '9' stands for any digit, all else is literal.
+inline bool hasShape(const std::string &text, const std::string &shape) {
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (shape[i] == '9' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace nexcommon_test

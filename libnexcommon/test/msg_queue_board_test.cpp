@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <sched.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -117,8 +116,7 @@ TEST_F(SystemLog, EntriesAndClearing) {
     std::vector<std::string> got = log();
     ASSERT_EQ(3u, got.size());
     EXPECT_EQ("002", got[0]);
-    const std::regex entry(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,3, login from 192\.168\.1\.100)");
-    EXPECT_TRUE(std::regex_match(got[1], entry)) << got[1];
+    EXPECT_TRUE(hasShape(got[1], "9999-99-99 99:99:99,3, login from 192.168.1.100")) << got[1];
     EXPECT_EQ(",5, two lines", got[2].substr(19));  // one entry is one line
 
     systemLogComlib(7, "ignored");

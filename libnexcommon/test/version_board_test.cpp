@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -45,11 +46,16 @@ TEST(Versions, ValuesAreCutAndKeptWhenTheKeyIsMissing) {
 TEST(Clock, TextForms) {
     char now[20];
     getCurTimeComlib(now);
-    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << now;
+    EXPECT_TRUE(hasShape(now, "9999-99-99 99:99:99")) << now;
     EXPECT_GT(getUpTimeComlib(), 0u);
     char up[64];
     getSysUptimeComlib(up);
-    EXPECT_TRUE(std::regex_match(up, std::regex(R"((\d+ hour, )?(\d+ min, )?\d+ sec)"))) << up;
+    unsigned h = 0, m = 0, sec = 0;
+    char tail = 0;
+    EXPECT_TRUE(sscanf(up, "%u hour, %u min, %u sec%c", &h, &m, &sec, &tail) == 3 ||
+                sscanf(up, "%u min, %u sec%c", &m, &sec, &tail) == 2 ||
+                sscanf(up, "%u sec%c", &sec, &tail) == 1)
+        << up;
 }
 
 TEST(ModemInfo, OneLineFiles) {
