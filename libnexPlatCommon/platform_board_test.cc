@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -505,6 +506,17 @@ TEST(WifiStatus, WpsCompleted)
     writeFile("/var/run/wpa-paired-wlan0", "");
     EXPECT_EQ(getWifiWpsStatusPlatformlib("wlan0"), 1);
     unlink("/var/run/wpa-paired-wlan0");
+
+    // Any line that says COMPLETED counts, whatever its field name: a
+    // wpa_cli of another build placed first on PATH.
+    mkdir("/tmp/otherbin", 0755);
+    writeFile("/tmp/otherbin/wpa_cli", "#!/bin/sh\necho 'bssid=00:11:22:33:44:55'\n"
+                                       "echo 'wps: pairing COMPLETED'\n");
+    chmod("/tmp/otherbin/wpa_cli", 0755);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", ("/tmp/otherbin:" + path).c_str(), 1);
+    EXPECT_EQ(getWifiWpsStatusPlatformlib("wlan0"), 1);
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST(WifiStatus, IwconfigReadings)
