@@ -12,7 +12,7 @@ import sys
 import time
 from pathlib import Path
 
-from . import flash, layout, network, rootfs
+from . import layout, network, rootfs
 
 STUB_STATUS = 1       # what a not-yet-built program (nex_stub_program) exits with
 WEB_WAIT = 15.0       # seconds the web daemon gets to listen on port 81
@@ -68,19 +68,20 @@ class Init:
         return self._wait_web(web)
 
     def _wait_web(self, web):
+        """Waits until something listens on port 81. A webapid that is missing or
+        exits with the stub status is replaced by the stand-in listener."""
         deadline = time.monotonic() + WEB_WAIT
-        standin = web is None
+        standin = False
         while time.monotonic() < deadline:
             if _listening(layout.WEB_PORT):
                 return None
-            if not standin and web.poll() is not None and web.returncode != 0:
-                if web.returncode != STUB_STATUS:
-                    return f"webapid exited with status {web.returncode}"
-                standin = True
-            if standin and web is not False:
+            status = None if web is None else web.poll()
+            if status not in (None, 0, STUB_STATUS):
+                return f"webapid exited with status {status}"
+            if (web is None or status == STUB_STATUS) and not standin:
                 self.log("webapid not built: stand-in listener on port 81")
                 self.spawn([sys.executable, str(layout.SIM_DIR / "standin_http.py")])
-                web = False
+                standin = True
             time.sleep(0.02)
         return "port 81 did not answer"
 
