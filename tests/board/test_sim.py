@@ -1,5 +1,4 @@
 """The simulated board itself: namespaces, network, relay, reboot, tools, clean-up."""
-import os
 import re
 import socket
 import subprocess
