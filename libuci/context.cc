@@ -93,12 +93,12 @@ int load(uci_context &ctx, std::string_view name, uci_package *&pkg)
 	auto fresh = std::make_unique<uci_package>();
 	if (int rc = read_package(ctx, name, *fresh))
 		return rc;
-	std::vector<std::string> dirs = ctx.delta_paths;
-	dirs.push_back(ctx.savedir);
-	for (const auto &dir : dirs) {
-		std::string text;
-		// An unreadable change file stages nothing; the package still loads.
-		if (read_shared(change_path(dir, name), text) != 0)
+	// Extra delta paths first, then our own save dir. An unreadable change
+	// file stages nothing; the package still loads.
+	std::string text;
+	for (size_t i = 0; i <= ctx.delta_paths.size(); ++i) {
+		const std::string &dir = i < ctx.delta_paths.size() ? ctx.delta_paths[i] : ctx.savedir;
+		if (read_shared(change_path(dir, name), text) != 0 || text.empty())
 			continue;
 		for (const auto &c : parse_changes(name, text))
 			apply_change(*fresh, c);

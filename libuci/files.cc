@@ -80,6 +80,13 @@ int read_stat(int fd, const struct stat &st, std::string &out)
 			return 0;
 		}
 		len += static_cast<size_t>(n);
+		// A regular file that gave its whole stat size in a short read is
+		// done; saves the read that would return 0.
+		if (S_ISREG(st.st_mode) && st.st_size > 0 && len == static_cast<size_t>(st.st_size) &&
+		    len < out.size()) {
+			out.resize(len);
+			return 0;
+		}
 		if (len > kMaxFileSize) {
 			out.clear();
 			return EFBIG;

@@ -2,6 +2,8 @@
 
 #include "lexer.h"
 
+#include <string_view>
+
 namespace uci {
 namespace {
 
@@ -38,7 +40,7 @@ private:
 
 	bool statement(const std::vector<Word> &w)
 	{
-		const std::string &cmd = w[0].text;
+		std::string_view cmd = w[0].text;
 		if (cmd == "package")
 			return package(w);
 		if (cmd == "config")

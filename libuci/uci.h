@@ -106,23 +106,43 @@ UCI_API int uci_unload(struct uci_context *ctx, struct uci_package *pkg);
  */
 UCI_API int uci_lookup_ptr(struct uci_context *ctx, struct uci_ptr *ptr, char *str, bool extended);
 
-/* Changes; each applies to the loaded tree and is recorded for uci_save. */
+/*
+ * Changes; each applies to the loaded tree and is recorded for uci_save.
+ * uci_set: with an option, sets it to ptr->value (an empty value is stored
+ * as the empty string); UCI_ERR_NOTFOUND when its section is missing.
+ * Without an option, creates the named section of type ptr->value, or
+ * changes the type of an existing one. Values longer than 16384 bytes,
+ * invalid names (letters, digits, '_') and types are UCI_ERR_INVAL.
+ * uci_add_list adds an item (a string option becomes a list holding the old
+ * value first); uci_del_list removes every item equal to ptr->value (a list
+ * left empty disappears). uci_rename gives a section or option the name
+ * ptr->value (UCI_ERR_DUPLICATE when taken). After these ptr->s and ptr->o
+ * refer to the element as it now stands.
+ */
 UCI_API int uci_set(struct uci_context *ctx, struct uci_ptr *ptr);
 UCI_API int uci_delete(struct uci_context *ctx, struct uci_ptr *ptr);
 UCI_API int uci_add_list(struct uci_context *ctx, struct uci_ptr *ptr);
 UCI_API int uci_del_list(struct uci_context *ctx, struct uci_ptr *ptr);
+/* Appends an anonymous section named "cfg" + 2 hex digits of a per-package
+ * counter + 4 hex digits of a hash of the type. */
 UCI_API int uci_add_section(struct uci_context *ctx, struct uci_package *pkg,
                             const char *type, struct uci_section **sec);
 UCI_API int uci_rename(struct uci_context *ctx, struct uci_ptr *ptr);
+/* Moves the section to position pos (0-based, clamped) in its package. */
 UCI_API int uci_reorder_section(struct uci_context *ctx, struct uci_section *sec, int pos);
+/* Drops the staged and unsaved changes of ptr's package, or only those of
+ * its section or option, and reloads the package: ptr->p is the reloaded
+ * package, ptr->s, ptr->o, ptr->section and ptr->option are reset. */
 UCI_API int uci_revert(struct uci_context *ctx, struct uci_ptr *ptr);
 
 /* Appends the package's recorded changes to its change file in the save dir. */
 UCI_API int uci_save(struct uci_context *ctx, struct uci_package *pkg);
 /* Applies the package's staged changes to its file (temporary file and
- * rename, under the package lock) and empties them. With overwrite false,
- * changes staged by other processes since the load are kept. *pkg may be
- * replaced by a freshly loaded package. */
+ * rename, under the package lock ".<package>.lock" in the config dir) and
+ * empties them. With overwrite false, changes staged by other processes
+ * since the load are kept. A package with nothing staged is not rewritten.
+ * *pkg may be replaced by a freshly loaded package (handles into the old
+ * tree become invalid). */
 UCI_API int uci_commit(struct uci_context *ctx, struct uci_package **pkg, bool overwrite);
 
 /* All package names of the config dir, sorted. *list is one malloc'd block
