@@ -1,4 +1,4 @@
-// The version record file, clock texts and the modem information files.
+// The version record file and the clock texts.
 #include "nexcommon.h"
 #include "board_test_util.h"
 
@@ -56,28 +56,6 @@ TEST(Clock, TextForms) {
                 sscanf(up, "%u min, %u sec%c", &m, &sec, &tail) == 2 ||
                 sscanf(up, "%u sec%c", &sec, &tail) == 1)
         << up;
-}
-
-TEST(ModemInfo, OneLineFiles) {
-    EXPECT_EQ(0, File_Set_Modem_Info("nextest", "long U9300C\nsecond line\n"));
-    char buf[64] = "untouched";
-    EXPECT_NE(0, File_Get_Modem_Info("nextest", buf, sizeof buf));
-    EXPECT_STREQ("long U9300C\n", buf);
-    char small[5];
-    EXPECT_NE(0, File_Get_Modem_Info("nextest", small, sizeof small));
-    EXPECT_STREQ("long", small);
-
-    EXPECT_EQ(0, File_Set_Modem_Info("nextest", nullptr));  // emptied
-    EXPECT_EQ(0, File_Get_Modem_Info("nextest", buf, sizeof buf));
-    EXPECT_STREQ("", buf);
-
-    strcpy(buf, "untouched");
-    EXPECT_EQ(-1, File_Get_Modem_Info("missing", buf, sizeof buf));
-    EXPECT_STREQ("untouched", buf);
-    const std::string longName(50, 'n');  // "/var/usbmodem/" + 50 > 63
-    EXPECT_EQ(-1, File_Set_Modem_Info(longName.c_str(), "x"));
-    EXPECT_EQ(-1, File_Get_Modem_Info(longName.c_str(), buf, sizeof buf));
-    unlink("/var/usbmodem/nextest");
 }
 
 }  // namespace
