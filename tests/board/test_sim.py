@@ -75,8 +75,10 @@ def test_board_filesystem(module_board):
     assert mtd[0] == "dev:    size   erasesize  name"
     assert 'mtd2: 00010000 00010000 "art"' in mtd and 'mtd6: 00010000 00010000 "Factory"' in mtd
     assert b.exec("cmp", "-n", "65536", "/board/dev/mtd6", "/dev/null").returncode != 0
-    b.write("/tmp/inside", "x")
-    assert not Path("/tmp/inside").exists() and not Path("/webs").exists()
+    for path in ("/tmp/sim-inside", "/etc/sim-inside", "/var/sim-inside"):
+        b.write(path, "x")
+        assert not Path(path).exists(), path
+    assert not Path("/webs").exists()
     # The repository keeps its host path inside.
     assert b.exists(str(REPO / "sim" / "board"))
 
