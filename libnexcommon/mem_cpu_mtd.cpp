@@ -96,7 +96,7 @@ int getCpuUsePercentComlib(void) {
 
 int mtdOpenComlib(const char *name, int flags) {
     if (!name) return -1;
-    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "r")));
+    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
     if (!mtd) return -1;
     char line[80];
     while (readLineCut(mtd.get(), line, sizeof line)) {
@@ -120,7 +120,7 @@ int mtdOpenComlib(const char *name, int flags) {
 
 int getMtdPartSizeComlib(const char *name) {
     if (!name) return 0;
-    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "r")));
+    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
     if (!mtd) return 0;
     char line[128];
     while (readLineCut(mtd.get(), line, sizeof line)) {

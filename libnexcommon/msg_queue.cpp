@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -76,7 +77,7 @@ std::vector<std::string> readLogLines(const char *path, int *count) {
 // over it, so a reader never sees a half-written log.
 void replaceFile(const char *path, const std::string &content) {
     std::string tmp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return;
     fchmod(fd, 0644);
     UniqueFile f(fdopen(fd, "w"));

@@ -34,9 +34,9 @@ private:
     int fd_;
 };
 
-inline UniqueFile openFile(const char *path, const char *mode) {
-    return UniqueFile(fopen(path, mode));
-}
+// fopen with close-on-exec added to mode, so files never leak into the
+// commands the library runs.
+UniqueFile openFile(const char *path, const char *mode);
 
 // Reads one line into buf (at most size-1 characters, newline kept when it
 // fits). The rest of an over-long line is discarded, so a long line never
