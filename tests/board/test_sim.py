@@ -274,3 +274,23 @@ def test_background_programs_run_until_killed_by_name(board):
         assert board.exec("killall", name).returncode == 0
         board.wait_for(lambda: board.exec("pidof", "-x", name).returncode != 0, 5, name)
     assert board.exec("pgrep", "-f", "sleep 3600").stdout.count("\n") <= 1  # stawatch's own
+
+
+def test_run_shows_the_console_and_stops_on_interrupt(tmp_path):
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    run = subprocess.Popen(BOARD + ["run", "--port", str(port), "--state", str(tmp_path)],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        lines = []
+        while not any("[board] up" in l for l in lines):
+            line = run.stdout.readline()
+            assert line, "".join(lines)
+            lines.append(line)
+        assert f"127.0.0.1:{port}" in lines[0]
+        run.send_signal(2)
+        assert run.wait(30) == 0
+    finally:
+        run.kill()
+    assert not host_snapshot(tmp_path)[1]
