@@ -17,13 +17,6 @@ int io_error(uci_context &ctx, const std::string &path, int e)
 	return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
 }
 
-int lock_package(uci_context &ctx, const std::string &name, Fd &lock)
-{
-	std::string path = change_path(ctx.confdir, "." + name + ".lock");
-	lock = lock_file(path);
-	return lock ? UCI_OK : io_error(ctx, path, errno);
-}
-
 // Opens and locks the change file; a missing one leaves fd empty.
 int open_changes(uci_context &ctx, const std::string &name, Fd &fd, std::string &text)
 {
@@ -40,6 +33,13 @@ int open_changes(uci_context &ctx, const std::string &name, Fd &fd, std::string 
 }
 
 } // namespace
+
+int lock_package(uci_context &ctx, const std::string &name, Fd &lock)
+{
+	std::string path = change_path(ctx.confdir, "." + name + ".lock");
+	lock = lock_file(path);
+	return lock ? UCI_OK : io_error(ctx, path, errno);
+}
 
 int commit(uci_context &ctx, uci_package *&pkg, bool overwrite)
 {

@@ -8,9 +8,15 @@
 #ifndef UCI_COMMIT_H
 #define UCI_COMMIT_H
 
+#include "files.h"
 #include "uci.h"
 
+#include <string>
+
 namespace uci {
+
+// Takes the package's lock (also held by commits); UCI_OK or UCI_ERR_IO.
+int lock_package(uci_context &ctx, const std::string &name, Fd &lock);
 
 // With overwrite the loaded tree is written as it stands. pkg is replaced by
 // the committed tree.

@@ -46,6 +46,14 @@ int ok(uci_context &ctx)
 	return UCI_OK;
 }
 
+const char *intern(uci_context &ctx, std::string_view name)
+{
+	auto it = ctx.names.find(name);
+	if (it == ctx.names.end())
+		it = ctx.names.emplace(name).first;
+	return it->c_str();
+}
+
 std::string package_path(const uci_context &ctx, std::string_view name)
 {
 	return change_path(ctx.confdir, name);

@@ -10,6 +10,7 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct uci_context {
 	std::list<std::unique_ptr<uci_package>> packages;
 	int err = UCI_OK;
 	std::string err_text = "uci: Success";
+	// Names handed out in uci_ptr that must outlive the element they name
+	// (a deleted section, a replaced package); bounded by distinct names.
+	std::set<std::string, std::less<>> names;
 };
 
 namespace uci {
@@ -29,6 +33,8 @@ namespace uci {
 int fail(uci_context &ctx, int code, std::string_view detail = {});
 int fail_parse(uci_context &ctx, const std::string &file, const ParseError &e);
 int ok(uci_context &ctx);
+// A copy of name owned by the context, for uci_ptr fields.
+const char *intern(uci_context &ctx, std::string_view name);
 
 std::string package_path(const uci_context &ctx, std::string_view name);
 std::string change_path(const std::string &dir, std::string_view name);

@@ -29,11 +29,11 @@ int check(uci_context &ctx, const uci_ptr &ptr, bool need_value)
 	return UCI_OK;
 }
 
-void refresh(uci_ptr &ptr)
+void refresh(uci_context &ctx, uci_ptr &ptr)
 {
 	ptr.s = ptr.section ? find_section(*ptr.p, ptr.section) : nullptr;
 	if (ptr.s)
-		ptr.section = ptr.s->name.c_str();
+		ptr.section = intern(ctx, ptr.s->name);
 	ptr.o = ptr.s && ptr.option ? find_option(*ptr.s, ptr.option) : nullptr;
 }
 
@@ -53,7 +53,7 @@ int set(uci_context &ctx, uci_ptr &ptr)
 	         ptr.value};
 	if (int rc = record(ctx, *ptr.p, std::move(c)))
 		return rc;
-	refresh(ptr);
+	refresh(ctx, ptr);
 	return UCI_OK;
 }
 
@@ -82,7 +82,7 @@ int add_list(uci_context &ctx, uci_ptr &ptr)
 		return fail(ctx, UCI_ERR_NOTFOUND);
 	if (int rc = record(ctx, *ptr.p, {ChangeKind::ListAdd, ptr.s->name, ptr.option, ptr.value}))
 		return rc;
-	refresh(ptr);
+	refresh(ctx, ptr);
 	return UCI_OK;
 }
 
@@ -96,7 +96,7 @@ int del_list(uci_context &ctx, uci_ptr &ptr)
 		return fail(ctx, UCI_ERR_NOTFOUND);
 	if (int rc = record(ctx, *ptr.p, {ChangeKind::ListDel, ptr.s->name, ptr.option, ptr.value}))
 		return rc;
-	refresh(ptr);
+	refresh(ctx, ptr);
 	return UCI_OK;
 }
 
@@ -119,9 +119,9 @@ int rename(uci_context &ctx, uci_ptr &ptr)
 		return rc;
 	// The element keeps its handle; only its name changed.
 	if (ptr.option)
-		ptr.option = ptr.o->name.c_str();
+		ptr.option = intern(ctx, ptr.o->name);
 	else
-		ptr.section = ptr.s->name.c_str();
+		ptr.section = intern(ctx, ptr.s->name);
 	return UCI_OK;
 }
 

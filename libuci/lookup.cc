@@ -87,7 +87,7 @@ int lookup(uci_context &ctx, uci_ptr &ptr, char *str, bool extended)
 			ptr.flags |= UCI_LOOKUP_EXTENDED;
 			ptr.s = find_section_by_index(*pkg, ref.type, ref.index);
 			if (ptr.s)
-				ptr.section = ptr.s->name.c_str();
+				ptr.section = intern(ctx, ptr.s->name);
 		} else {
 			ptr.s = find_section(*pkg, ref.section);
 		}

@@ -57,6 +57,14 @@ int cmd_add(Cli &cli, const std::vector<std::string> &args)
 {
 	uci_package *pkg = nullptr;
 	uci_section *sec = nullptr;
+	if (load(cli.ctx, args[1], pkg))
+		return cli.error();
+	// Load again under the package lock, so that two adds at once see each
+	// other's staged section and generate different names.
+	Fd lock;
+	if (lock_package(cli.ctx, args[1], lock))
+		return cli.error();
+	unload(cli.ctx, pkg);
 	if (load(cli.ctx, args[1], pkg) || add_section(cli.ctx, *pkg, args[2].c_str(), &sec) ||
 	    save(cli.ctx, *pkg))
 		return cli.error();
