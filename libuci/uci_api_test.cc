@@ -198,6 +198,21 @@ TEST_F(Uci, StagedChangesVisibleToNewContextUntilReverted)
 	EXPECT_EQ(get("network.lan.proto"), "dhcp");
 }
 
+TEST_F(Uci, DeltaPathsAreReadBeforeTheSaveDir)
+{
+	const std::string delta = dir_.sub("delta");
+	TestDir::write(delta + "/network",
+	               "network.lan.proto='from delta'\nnetwork.lan.mtu='1500'\nnot a change\n");
+	stage_set("network.lan.mtu=1400");
+	auto ctx = context();
+	ASSERT_EQ(uci_add_delta_path(ctx.get(), delta.c_str()), UCI_OK);
+	uci_ptr ptr;
+	ASSERT_EQ(lookup(ctx.get(), ptr, "network.lan.proto"), UCI_OK);
+	EXPECT_STREQ(uci_option_string(ptr.o), "from delta");
+	ASSERT_EQ(lookup(ctx.get(), ptr, "network.lan.mtu"), UCI_OK);
+	EXPECT_STREQ(uci_option_string(ptr.o), "1400");
+}
+
 TEST_F(Uci, EditsAndTheirErrors)
 {
 	auto ctx = context();
@@ -222,6 +237,7 @@ TEST_F(Uci, EditsAndTheirErrors)
 	EXPECT_EQ(run("network.rule0.dns=1.1.1.1", uci_del_list), UCI_OK);
 	EXPECT_EQ(run("network.rule0.proto=x", uci_add_list), UCI_OK); // string becomes list
 	EXPECT_EQ(run("network.@redirect[0]", uci_delete), UCI_OK);
+	EXPECT_EQ(std::string(ptr.section).substr(0, 3), "cfg"); // outlives the section
 	ASSERT_EQ(uci_save(ctx.get(), ptr.p), UCI_OK);
 
 	EXPECT_EQ(get("network.rule0.empty"), "");
