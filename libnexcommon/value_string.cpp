@@ -2,11 +2,12 @@
 // lines, members of ubus JSON output, the USB modem information files.
 #include "nexcommon.h"
 #include "resources.h"
+#include "value_string.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace nexcommon {
 namespace {
@@ -14,22 +15,60 @@ namespace {
 constexpr const char *kModemDir = "/var/usbmodem/";
 constexpr std::size_t kModemPathSize = 64;
 
-std::vector<std::string_view> splitFields(std::string_view list, char sep) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        std::size_t at = list.find(sep);
-        fields.push_back(list.substr(0, at));
-        if (at == std::string_view::npos) return fields;
-        list.remove_prefix(at + 1);
-    }
-}
-
 bool modemPath(const char *name, char (&path)[kModemPathSize]) {
     int len = snprintf(path, sizeof path, "%s%s", kModemDir, name);
     return len >= 0 && len < static_cast<int>(sizeof path);
 }
 
 }  // namespace
+
+std::optional<std::string_view> nthField(std::string_view list, int n, char sep) {
+    if (n < 0) return std::nullopt;
+    for (int i = 0; i < n; ++i) {
+        std::size_t at = list.find(sep);
+        if (at == std::string_view::npos) return std::nullopt;
+        list.remove_prefix(at + 1);
+    }
+    return list.substr(0, list.find(sep));
+}
+
+std::string deleteFields(std::string_view list, const int *index, int count, char sep) {
+    std::string kept;
+    bool first = true;
+    int pos = 0;
+    for (int i = 0;; ++i) {
+        std::size_t at = list.find(sep);
+        std::string_view field = list.substr(0, at);
+        if (pos < count && index[pos] == i) {
+            ++pos;
+        } else {
+            if (!first) kept += sep;
+            kept += field;
+            first = false;
+        }
+        if (at == std::string_view::npos) return kept;
+        list.remove_prefix(at + 1);
+    }
+}
+
+std::optional<std::string> ubusMemberValue(std::string_view line, std::string_view key) {
+    std::size_t at = line.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t afterKey = at + key.size();
+    std::size_t comma = line.find(',', afterKey);
+    if (comma == std::string_view::npos) return std::nullopt;  // last member
+    // key, closing quote, colon, blank (and the opening quote of a string)
+    std::size_t end = comma;
+    std::size_t skip = 3;
+    if (comma > 0 && line[comma - 1] == '"') {
+        end = comma - 1;
+        skip = 4;
+    }
+    std::size_t start = afterKey + skip;
+    if (end < afterKey || start > end) return std::string();
+    return std::string(line.substr(start, end - start));
+}
+
 }  // namespace nexcommon
 
 using namespace nexcommon;
@@ -37,40 +76,20 @@ using namespace nexcommon;
 extern "C" {
 
 int getNthValueSafeComlib(int n, const char *value, char delimit, char *result, int len) {
-    if (!value || !result || len < 1 || n < 0) return -1;
-    // A NUL separator cannot occur inside the list: it is one field.
-    const char *field = value;
-    for (int i = 0; i < n; ++i) {
-        field = delimit ? strchr(field, delimit) : nullptr;
-        if (!field) return -1;
-        ++field;
-    }
-    const char *stop = delimit ? strchr(field, delimit) : nullptr;
-    std::size_t flen = stop ? static_cast<std::size_t>(stop - field) : strlen(field);
-    if (flen > static_cast<std::size_t>(len - 1)) flen = static_cast<std::size_t>(len - 1);
-    memcpy(result, field, flen);
+    if (!value || !result || len < 1) return -1;
+    // A NUL separator cannot occur inside the list: the list is one field.
+    std::optional<std::string_view> field = nthField(value, n, delimit);
+    if (!field) return -1;
+    std::size_t flen = std::min(field->size(), static_cast<std::size_t>(len - 1));
+    memcpy(result, field->data(), flen);
     result[flen] = '\0';
     return 0;
 }
 
 int deleteNthValueMultiComlib(const int *index, int count, char *value, char delimit) {
     if (!index || count < 1 || !value) return 0;
-    const std::string copy(value);
-    std::vector<std::string_view> fields = splitFields(copy, delimit);
-    std::string kept;
-    bool first = true;
-    int pos = 0;
-    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
-        // Numbers must come in ascending order: one already passed is never met.
-        if (pos < count && index[pos] == i) {
-            ++pos;
-            continue;
-        }
-        if (!first) kept += delimit;
-        kept += fields[static_cast<std::size_t>(i)];
-        first = false;
-    }
-    // The result is never longer than the list it replaces.
+    std::string kept = deleteFields(value, index, count, delimit);
+    // Never longer than the list it replaces.
     memcpy(value, kept.c_str(), kept.size() + 1);
     return 0;
 }
@@ -96,25 +115,13 @@ int getValueFromUbusComlib(const char *cmd, const char *key, char *value) {
     if (!cmd || !key || !value) return 0;
     UniquePipe pipe(popen(cmd, "r"));
     if (!pipe) return 0;
-    const std::size_t keyLen = strlen(key);
     char line[512];
     while (readLineCut(pipe.get(), line, sizeof line)) {
-        char *at = strstr(line, key);
-        if (!at) continue;
-        char *comma = strchr(at + keyLen, ',');
-        if (!comma) continue;  // the last member of an object has no comma
-        *comma = '\0';
-        // key, closing quote, colon, blank (and the opening quote of a string)
-        std::size_t skip = 3;
-        if (comma > line && comma[-1] == '"') {
-            comma[-1] = '\0';
-            skip = 4;
+        line[strcspn(line, "\n")] = '\0';
+        if (std::optional<std::string> found = ubusMemberValue(line, key)) {
+            strcpy(value, found->c_str());  // at most a line: callers pass 512 bytes
+            return 1;
         }
-        const char *start = at + keyLen + skip;
-        const char *end = at + keyLen + strlen(at + keyLen);
-        if (start > end) start = end;
-        strcpy(value, start);
-        return 1;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Delimited lists, name=value files and resolver files.
 #include "nexcommon.h"
+#include "value_string.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,27 @@ TEST(DeleteNthValueMulti, RemovesFieldsAndTheirSeparators) {
     const int none[] = {0};
     EXPECT_EQ(0, deleteNthValueMultiComlib(none, 0, list, ';'));
     EXPECT_STREQ("a;b", list);
+}
+
+TEST(UbusMemberValue, LinesOfPrettyPrintedJson) {
+    struct Case {
+        const char *line;
+        const char *key;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"\t\"nexthop\": \"10.0.0.1\",", "nexthop", "10.0.0.1"},
+        {"\t\"uptime\": 3605,", "uptime", "3605"},
+        {"\t\"up\": true,", "up", "true"},
+        {"\t\"empty\": \"\",", "empty", ""},
+        {"\t\"uptime\": 3605", "uptime", std::nullopt},  // last member
+        {"\t\"nexthop\": \"10.0.0.1\",", "absent", std::nullopt},
+        {"\t\"dns\": \"a,b\",", "dns", "\"a"},           // the first comma ends it
+        {"\"k\",", "\"k\"", ""},                           // nothing after the key
+        {"\"k\",", "k", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.value, nexcommon::ubusMemberValue(c.line, c.key)) << c.line;
+    }
 }
 
 class TempDir : public ::testing::Test {
