@@ -163,7 +163,7 @@ std::vector<Change> parse_changes(std::string_view pkg, std::string_view text)
 			continue;
 		}
 		Change c;
-		if (words.size() == 1 && parse_one(pkg, words[0].text, c))
+		if (words.size() == 1 && parse_one(pkg, words[0].text(), c))
 			out.push_back(std::move(c));
 	}
 	return out;

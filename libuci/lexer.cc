@@ -98,10 +98,41 @@ bool Lexer::quoted(char quote, std::string &out)
 	return false;
 }
 
+// The common forms, name and 'value' on one line, taken without copying.
+bool Lexer::read_simple_word(Word &w)
+{
+	size_t begin = pos_, end, after;
+	if (text_[pos_] == '\'') {
+		begin = pos_ + 1;
+		end = scan(text_, begin, kSingleStops);
+		if (end >= text_.size() || text_[end] != '\'')
+			return false;
+		after = end + 1;
+	} else {
+		end = after = scan(text_, pos_, kWordStops);
+	}
+	if (after < text_.size()) {
+		char t = text_[after];
+		if (t != ' ' && t != '\t' && t != '\r' && t != '\n' && t != '#')
+			return false;
+	}
+	if (after - line_start_ > kMaxLine)
+		return false; // the full reader reports it
+	w.owned = false;
+	w.ptr = text_.data() + begin;
+	w.len = end - begin;
+	pos_ = after;
+	return true;
+}
+
 bool Lexer::read_word(Word &w)
 {
 	w.line = line_;
 	w.byte = static_cast<int>(pos_ - line_start_) + 1;
+	if (read_simple_word(w))
+		return true;
+	w.owned = true;
+	w.storage.clear();
 	while (pos_ < text_.size()) {
 		char c = text_[pos_];
 		switch (c) {
@@ -109,7 +140,7 @@ bool Lexer::read_word(Word &w)
 			return true;
 		case '\'': case '"':
 			++pos_;
-			if (!quoted(c, w.text))
+			if (!quoted(c, w.storage))
 				return false;
 			break;
 		case '\\':
@@ -119,7 +150,7 @@ bool Lexer::read_word(Word &w)
 				pos_ += 2;
 				newline(pos_ - 1);
 			} else {
-				w.text.push_back(text_[pos_ + 1]);
+				w.storage.push_back(text_[pos_ + 1]);
 				pos_ += 2;
 			}
 			break;
@@ -128,7 +159,7 @@ bool Lexer::read_word(Word &w)
 		default: {
 			// A run of plain characters is copied at once.
 			size_t end = scan(text_, pos_, kWordStops);
-			w.text.append(text_.substr(pos_, end - pos_));
+			w.storage.append(text_.substr(pos_, end - pos_));
 			pos_ = end;
 		}
 		}
@@ -170,7 +201,6 @@ Lexer::Result Lexer::next(std::vector<Word> &words)
 			if (n == words.size())
 				words.emplace_back();
 			Word &w = words[n++];
-			w.text.clear();
 			if (!read_word(w))
 				return done(Result::Error);
 		}

@@ -19,7 +19,14 @@ inline constexpr size_t kMaxValue = 16384;
 inline constexpr size_t kMaxLine = 4 * kMaxValue + 1024;
 
 struct Word {
-	std::string text;
+	// The word's text: a plain word or a simple single-quoted one points
+	// into the lexed text (no copy); anything with escapes is built in
+	// storage.
+	std::string_view text() const { return owned ? std::string_view(storage) : std::string_view(ptr, len); }
+	const char *ptr = nullptr;
+	size_t len = 0;
+	bool owned = false;
+	std::string storage;
 	int line = 0; // 1-based, where the word starts
 	int byte = 0; // 1-based within that line
 };
@@ -44,6 +51,7 @@ public:
 
 private:
 	bool read_word(Word &w);
+	bool read_simple_word(Word &w);
 	bool quoted(char quote, std::string &out);
 	void newline(size_t at);
 	bool fail(const char *why);

@@ -40,13 +40,15 @@ private:
 
 	bool statement(const std::vector<Word> &w)
 	{
-		std::string_view cmd = w[0].text;
-		if (cmd == "package")
-			return package(w);
+		std::string_view cmd = w[0].text();
+		if (cmd == "option")
+			return option(w, false);
+		if (cmd == "list")
+			return option(w, true);
 		if (cmd == "config")
 			return config(w);
-		if (cmd == "option" || cmd == "list")
-			return option(w, cmd == "list");
+		if (cmd == "package")
+			return package(w);
 		return fail("invalid command", w[0]);
 	}
 
@@ -54,10 +56,10 @@ private:
 	{
 		if (w.size() != 2)
 			return fail(w.size() < 2 ? "missing package name" : "too many arguments", w[0]);
-		if (!valid_package_name(w[1].text))
+		if (!valid_package_name(w[1].text()))
 			return fail("invalid package name", w[1]);
 		if (declared_)
-			*declared_ = w[1].text;
+			*declared_ = w[1].text();
 		return true;
 	}
 
@@ -67,21 +69,21 @@ private:
 			return fail("missing section type", w[0]);
 		if (w.size() > 3)
 			return fail("too many arguments", w[3]);
-		if (!valid_type(w[1].text))
+		if (!valid_type(w[1].text()))
 			return fail("invalid character in type field", w[1]);
 		if (w.size() == 2) {
-			section_ = &append_section(pkg_, w[1].text, "", true);
+			section_ = &append_section(pkg_, w[1].text(), "", true);
 			return true;
 		}
-		const std::string &name = w[2].text;
+		std::string_view name = w[2].text();
 		if (!valid_name(name))
 			return fail("invalid character in name field", w[2]);
 		// A repeated named section continues the earlier one.
 		section_ = find_section(pkg_, name);
 		if (section_)
-			section_->type = w[1].text;
+			section_->type = w[1].text();
 		else
-			section_ = &append_section(pkg_, w[1].text, name, false);
+			section_ = &append_section(pkg_, w[1].text(), name, false);
 		return true;
 	}
 
@@ -93,12 +95,12 @@ private:
 			return fail(w.size() < 2 ? "missing option name" : "missing value", w[0]);
 		if (w.size() > 3)
 			return fail("too many arguments", w[3]);
-		if (!valid_name(w[1].text))
+		if (!valid_name(w[1].text()))
 			return fail("invalid character in name field", w[1]);
 		if (list)
-			add_list_item(*section_, w[1].text, w[2].text);
+			add_list_item(*section_, w[1].text(), w[2].text());
 		else
-			set_option(*section_, w[1].text, w[2].text);
+			set_option(*section_, w[1].text(), w[2].text());
 		return true;
 	}
 

@@ -1,7 +1,6 @@
 #include "tree.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
 
 namespace uci {
@@ -70,12 +69,21 @@ uci_option *find_option(uci_section &sec, std::string_view name)
 
 std::string generate_name(uci_package &pkg, std::string_view type)
 {
+	static const char kHex[] = "0123456789abcdef";
 	unsigned h = type_hash(type);
 	for (;;) {
-		char buf[32];
-		std::snprintf(buf, sizeof buf, "cfg%02x%04x", ++pkg.counter & 0xffffffu, h);
-		if (!find_section(pkg, buf))
-			return buf;
+		// "%02x" of the counter (more digits once it passes 0xff), "%04x" of h.
+		std::string name = "cfg";
+		unsigned n = ++pkg.counter;
+		int digits = 2;
+		while (digits < 8 && (n >> (4 * digits)) != 0)
+			++digits;
+		for (int i = digits - 1; i >= 0; --i)
+			name.push_back(kHex[(n >> (4 * i)) & 0xf]);
+		for (int i = 3; i >= 0; --i)
+			name.push_back(kHex[(h >> (4 * i)) & 0xf]);
+		if (!find_section(pkg, name))
+			return name;
 	}
 }
 

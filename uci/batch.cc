@@ -64,7 +64,7 @@ int cmd_batch(Cli &cli, const std::vector<std::string> &)
 		}
 		std::vector<std::string> args;
 		for (auto &w : words)
-			args.push_back(std::move(w.text));
+			args.emplace_back(w.text());
 		if (args[0] == "exit")
 			break;
 		int rc = args[0] == "batch" ? cli.usage() : cli.run(args);
