@@ -11,7 +11,7 @@ namespace {
 int record(uci_context &ctx, uci_package &pkg, Change c)
 {
 	if (c.value.size() > kMaxValue)
-		return fail(ctx, UCI_ERR_INVAL, "value too long");
+		return fail(ctx, UCI_ERR_INVAL); // longer than a file line may hold
 	if (!apply_change(pkg, c))
 		return fail(ctx, UCI_ERR_INVAL);
 	pkg.pending.push_back(std::move(c));

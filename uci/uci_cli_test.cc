@@ -122,6 +122,8 @@ const Case kCases[] = {
      "dhcp\n", "", 0},
     {"set with empty value deletes", {{"set", "network.lan.proto="}}, {"show", "network.lan"}, "",
      "network.lan=interface\nnetwork.lan.dns='1.1.1.1' 'a b'\n", "", 0},
+    {"set of an over-long value", {}, {"set", std::string("network.lan.proto=") + std::string(20000, 'x')},
+     "", "", "uci: Invalid argument\n", 1},
     {"set in missing section", {}, {"set", "network.nosec.x=1"}, "", "", "uci: Entry not found\n",
      1},
     {"set creates named section", {{"set", "network.guest=interface"}},
