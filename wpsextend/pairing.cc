@@ -30,8 +30,10 @@ SsidResult parse_ssid(const std::string &output) {
     const auto open = output.find('"');
     if (open == std::string::npos)
         return {"", 1};
-    const auto close = output.find('"', open + 1);
-    if (close == std::string::npos)
+    // The closing quote is the last one: wpa_cli prints the SSID between
+    // quotes unchanged, so a quote inside the name must not end it.
+    const auto close = output.rfind('"');
+    if (close == open)
         return {"", 2};
     return {output.substr(open + 1, close - open - 1), 0};
 }

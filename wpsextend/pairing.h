@@ -9,8 +9,8 @@
 namespace wpsextend {
 
 // Result of reading the SSID from "get_network 1 ssid" output: the text
-// between the first two double quotes; 1 when the first quote is missing,
-// 2 when the second is.
+// between the first and the last double quote; error 1 when there is no
+// quote, 2 when there is only one.
 struct SsidResult {
     std::string ssid;
     int error = 0;

@@ -12,7 +12,7 @@ TEST(Pairing, ParsesWpaCliOutput) {
         int error;
     } ssids[] = {
         {"\"HomeNet\"\n", "HomeNet", 0},
-        {"\"with \\\"\" tail\n", "with \\", 0},
+        {"\"Bob's \"net\"\"\n", "Bob's \"net\"", 0},
         {"\"\"\n", "", 0},
         {"FAIL\n", "", 1},
         {"\"unterminated\n", "", 2},
