@@ -47,16 +47,18 @@ uci_section *find_section(uci_package &pkg, std::string_view name)
 
 uci_section *find_section_by_index(uci_package &pkg, std::string_view type, long index)
 {
-	std::vector<uci_section *> of_type;
-	for (auto &s : pkg.sections)
-		if (s.type == type)
-			of_type.push_back(&s);
-	long n = static_cast<long>(of_type.size());
-	if (index < 0)
+	if (index < 0) {
+		long n = 0;
+		for (const auto &s : pkg.sections)
+			n += s.type == type;
 		index += n;
-	if (index < 0 || index >= n)
-		return nullptr;
-	return of_type[static_cast<size_t>(index)];
+		if (index < 0)
+			return nullptr;
+	}
+	for (auto &s : pkg.sections)
+		if (s.type == type && index-- == 0)
+			return &s;
+	return nullptr;
 }
 
 uci_option *find_option(uci_section &sec, std::string_view name)
