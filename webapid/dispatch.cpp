@@ -69,6 +69,7 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
         int refused = require_login(req, 438);
         if (refused) return refused;
     }
+    log_flush();
     return row->fn(logins, req, reply);
 }
 

@@ -20,7 +20,12 @@ struct LogState {
     long written = 0;
     std::string path = "/tmp/webmgmt.log";
     std::string rotated;  // built once, on the first opening
+    std::string pending;  // lines not yet written (see log_flush)
 };
+
+// Lines are collected and written together at the safe points the daemon
+// names (end of a loop turn, before a handler runs): one write instead of one per line.
+constexpr size_t kPendingMax = 16384;
 
 LogState &state() {
     static LogState s;
@@ -51,10 +56,20 @@ void openlog() { state().to_stdout = false; }
 
 void log_set_path(const char *path) {
     LogState &s = state();
+    log_flush();
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
     s.path = path;
     s.rotated.clear();
+}
+
+void log_flush() {
+    LogState &s = state();
+    if (s.pending.empty() || s.fd < 0) return;
+    ssize_t w = ::write(s.fd, s.pending.data(), s.pending.size());
+    // The count already holds the pending bytes; a short or failed write corrects it.
+    s.written += static_cast<long>(w) - static_cast<long>(s.pending.size());
+    s.pending.clear();
 }
 
 void log_write(const char *text) {
@@ -66,13 +81,15 @@ void log_write(const char *text) {
     if (s.fd < 0) open_file(s);
     long len = static_cast<long>(strlen(text));
     if (s.written + len > kRotateBytes) {
+        log_flush();
         if (s.fd >= 0) ::close(s.fd);
         ::rename(s.path.c_str(), s.rotated.c_str());
         open_file(s);
     }
     if (s.fd < 0) return;
-    ssize_t w = ::write(s.fd, text, len);
-    s.written += static_cast<long>(w);
+    s.pending.append(text, static_cast<size_t>(len));
+    s.written += len;
+    if (s.pending.size() >= kPendingMax) log_flush();
 }
 
 void log_line(const char *func, int site, const char *fmt, ...) {

@@ -12,8 +12,12 @@ inline constexpr int kLogLineSize = 16384;
 void closelog();
 void openlog();
 
-// Writes one finished line to the current destination.
+// Writes one finished line to the current destination. File lines are held
+// until log_flush (or until 16384 bytes are pending).
 void log_write(const char *text);
+// Writes the held lines; called at the end of every loop turn and before a
+// handler runs, so a handler that never returns leaves its request in the log.
+void log_flush();
 
 // Formats "[func :site][time]" + fmt (with "ERROR:" in front when error is set)
 // and hands the line to log_write.

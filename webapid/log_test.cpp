@@ -12,6 +12,7 @@ namespace webapid {
 namespace {
 
 std::string slurp(const std::string &path) {
+    log_flush();
     std::ifstream f(path);
     std::stringstream s;
     s << f.rdbuf();

@@ -41,7 +41,8 @@ Server::~Server() {
 }
 
 bool Server::listen_on(int port, std::string &err) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: the loop accepts until the queue is empty.
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         err = strerror(errno);
         return false;
@@ -90,29 +91,36 @@ void Server::turn() {
             serve(fd);
     }
     close_idle(monotonic_seconds());
+    log_flush();
 }
 
 void Server::accept_one() {
-    sockaddr_in peer{};
-    socklen_t len = sizeof peer;
-    int fd = accept4(listen_fd_, reinterpret_cast<sockaddr *>(&peer), &len,
-                     SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    if (!make_room()) {
-        close(fd);
-        return;
+    // Several per event: under load the backlog fills faster than one per turn.
+    for (int i = 0; i < kAcceptBatch; ++i) {
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        int fd = accept4(listen_fd_, reinterpret_cast<sockaddr *>(&peer), &len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (!make_room()) {
+            close(fd);
+            continue;
+        }
+        Connection *c = new (std::nothrow) Connection(fd);
+        if (!c || !c->reply) {
+            delete c;  // closes fd
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = "";
+        if (peer.sin_family == AF_INET) inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        c->peer_address = text;
+        c->peer_loopback =
+            peer.sin_family == AF_INET && (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
+        insert(c);
+        // The request has usually arrived with the connection: read it now and
+        // involve epoll only when the connection has to wait.
+        step(c, true);
     }
-    Connection *c = new (std::nothrow) Connection(fd);
-    if (!c || !c->reply) {
-        delete c;  // closes fd
-        return;
-    }
-    char text[INET_ADDRSTRLEN] = "";
-    if (peer.sin_family == AF_INET) inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    c->peer_address = text;
-    c->peer_loopback = peer.sin_family == AF_INET && (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
-    insert(c);
-    epoll_set(epoll_fd_, EPOLL_CTL_ADD, fd, EPOLLIN);
 }
 
 // At the cap the oldest connection still waiting for its request gives way, so
@@ -134,16 +142,24 @@ void Server::serve(int fd) {
         epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
         return;
     }
-    if (c->state == Connection::kReading) {
+    step(c, false);
+}
+
+// Runs the connection's read or write step and keeps its epoll registration in
+// line with its new state; a finished or failed connection is closed.
+void Server::step(Connection *c, bool is_new) {
+    Connection::State before = c->state;
+    if (c->state == Connection::kReading)
         connection_read(*c, logins_);
-        if (c->state == Connection::kReading) return;
-        if (c->state == Connection::kWriting) {
-            epoll_set(epoll_fd_, EPOLL_CTL_MOD, fd, EPOLLOUT);
-            return;
-        }
-    } else if (c->state == Connection::kWriting) {
+    else if (c->state == Connection::kWriting)
         connection_write(*c);
-        if (c->state == Connection::kWriting) return;
+    if (c->state == Connection::kReading || c->state == Connection::kWriting) {
+        uint32_t events = c->state == Connection::kReading ? EPOLLIN : EPOLLOUT;
+        if (is_new)
+            epoll_set(epoll_fd_, EPOLL_CTL_ADD, c->fd, events);
+        else if (c->state != before)
+            epoll_set(epoll_fd_, EPOLL_CTL_MOD, c->fd, events);
+        return;
     }
     close_connection(c);
 }
@@ -174,8 +190,9 @@ Connection *Server::find(int fd) const {
     return by_fd_[fd];
 }
 
+// Closing the socket also takes it out of the epoll set (no other descriptor
+// refers to it: every descriptor is close-on-exec).
 void Server::close_connection(Connection *c) {
-    epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, c->fd, nullptr);
     c->prev->next = c->next;
     c->next->prev = c->prev;
     if (find(c->fd) == c) by_fd_[c->fd] = nullptr;

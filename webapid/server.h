@@ -16,6 +16,7 @@ public:
     static constexpr int kWaitMs = 1000;
     static constexpr size_t kMaxConnections = 256;
     static constexpr time_t kIdleSeconds = 10;
+    static constexpr int kAcceptBatch = 16;
 
     Server();
     ~Server();
@@ -30,6 +31,7 @@ private:
     void turn();
     void accept_one();
     void serve(int fd);
+    void step(Connection *c, bool is_new);
     void insert(Connection *c);
     void close_connection(Connection *c);
     Connection *find(int fd) const;
