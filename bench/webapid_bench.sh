@@ -5,11 +5,13 @@
 #
 # Boots a private board (fresh state dir, free port), then inside it:
 #  - serves a file as large as the mininfo reply with nginx (one worker, as the
-#    daemon is one process) and drives both with wrk, 50 connections, each request
-#    on a new connection ("Connection: close"), from the LAN side (192.168.1.1);
+#    daemon is one process) and drives both with the same keep-alive-less clients
+#    (bench/webapid_bench_client.c: 32 threads, a new connection per request) from
+#    the LAN side; wrk figures are printed too, but wrk reuses a connection that the
+#    reply announces as "Keep-Alive" and pays a reset and reconnect per request;
 #  - drives login (correct account: hash check, language copy, commit);
-#  - reads the daemon's resident memory after about 10000 and 100000 requests.
-# Prints requests/s and RSS figures; the board is stopped at the end.
+#  - reads the daemon's resident memory after 10000 and after 100000 requests.
+# Prints requests/s and memory figures; the board is stopped at the end.
 set -eu
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$REPO/build}
@@ -40,39 +42,43 @@ http {
 CONF
 nginx -c /tmp/ngx/nginx.conf -p /tmp/ngx"
 
-rate() {  # wrk output -> requests/s
-    awk '/Requests\/sec/ {print $2}'
-}
-count() {  # wrk output -> requests done
-    awk '/requests in/ {print $1}'
-}
-WRK="wrk -t2 -c50 -d${SECS}s -H Connection:close"
-
-rss() {  # resident KB and private (anonymous) KB of the daemon
-    B sh -c 'p=$(pidof webapid); grep -E "^(VmRSS|RssAnon)" /proc/$p/status | awk "{printf \"%s %s kB  \", \$1, \$2}"'
+CLIENT=$BUILD/bin/webapid_bench_client
+[ -x "$CLIENT" ] || { echo "build webapid_bench_client first" >&2; exit 1; }
+wrk_rate() { B wrk -t2 -c50 -d"$1"s -H Connection:close "$2" | awk '/Requests\/sec/ {print $2}'; }
+# "requests N errors E seconds S rate R"
+client() { B "$CLIENT" 192.168.1.1 "$1" "$2" 32 "$3"; }
+field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
+rss() {  # resident, private (anonymous) and file-backed KB of the daemon
+    B sh -c 'grep -E "^(VmRSS|RssAnon|RssFile)" /proc/$(pidof webapid)/status' | awk '{printf "%s %s kB  ", $1, $2}'
 }
 
-# Warm up and the first ~10000 requests.
+MININFO=/api?opt=mininfo\&fname=x\&function=get
+LOGIN_PATH=/api?opt=login\&fname=x\&function=set\&name=admin\&password=Wt4pz
+
+# Memory: after the first 10000 requests, then up to 100000.
 done_reqs=0
 while [ "$done_reqs" -lt 10000 ]; do
-    n=$(B wrk -t1 -c10 -d1s -H Connection:close "$URL" | count)
-    done_reqs=$((done_reqs + n))
+    done_reqs=$((done_reqs + $(client 81 "$MININFO" 1 | field requests)))
 done
-RSS10=$(rss)
-OUT=$(B $WRK "$URL")
-WEB_RATE=$(echo "$OUT" | rate)
-done_reqs=$((done_reqs + $(echo "$OUT" | count)))
-while [ "$done_reqs" -lt 100000 ]; do
-    n=$(B wrk -t2 -c50 -d2s -H Connection:close "$URL" | count)
-    done_reqs=$((done_reqs + n))
-done
-RSS100=$(rss)
-NGX_RATE=$(B $WRK "http://192.168.1.1:8088/reply.txt" | rate)
-LOGIN_RATE=$(B wrk -t2 -c50 -d${SECS}s -H Connection:close "$LOGIN" | rate)
+RSS10="$(rss) after $done_reqs"
 
-echo "reply size:            $SIZE bytes"
-echo "mininfo:               $WEB_RATE req/s"
-echo "nginx static (1 proc): $NGX_RATE req/s"
-echo "login:                 $LOGIN_RATE req/s"
-echo "daemon memory after ~10000 requests:   $RSS10"
-echo "daemon memory after $done_reqs requests: $RSS100"
+# Throughput, same run, same client, same reply size.
+WEB=$(client 81 "$MININFO" "$SECS")
+NGX=$(client 8088 /reply.txt "$SECS")
+done_reqs=$((done_reqs + $(echo "$WEB" | field requests)))
+while [ "$done_reqs" -lt 100000 ]; do
+    done_reqs=$((done_reqs + $(client 81 "$MININFO" 2 | field requests)))
+done
+RSS100="$(rss) after $done_reqs"
+WRK_WEB=$(wrk_rate "$SECS" "$URL")
+WRK_NGX=$(wrk_rate "$SECS" "http://192.168.1.1:8088/reply.txt")
+LOGIN_RES=$(client 81 "$LOGIN_PATH" "$SECS")
+
+echo "reply size: $SIZE bytes; nginx: 1 worker process; 32 clients, a new connection per request"
+echo "mininfo:        $(echo "$WEB" | field rate) req/s  ($(echo "$WEB" | field errors) errors)"
+echo "nginx static:   $(echo "$NGX" | field rate) req/s  ($(echo "$NGX" | field errors) errors)"
+echo "login:          $(echo "$LOGIN_RES" | field rate) req/s  (hash check, language copy, commit)"
+echo "wrk -c50 (reuses the connection the daemon announces as Keep-Alive, then reconnects):"
+echo "  mininfo $WRK_WEB req/s, nginx $WRK_NGX req/s"
+echo "daemon memory: $RSS10 requests"
+echo "daemon memory: $RSS100 requests"
