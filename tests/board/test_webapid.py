@@ -342,3 +342,10 @@ def test_daemon_survives_peers_that_close_mid_reply(board):
     board.exec("python3", "-c", PEER_RESETS, check=True)
     assert call(board, "opt=mininfo&fname=x&function=get")["error"] == 0
     assert board.exec("pidof", "webapid").returncode == 0
+
+
+def test_second_daemon_reports_the_taken_port(module_board):
+    r = module_board.exec("webapid", "a", "b", timeout=10)
+    assert r.returncode == 1
+    assert "cannot listen on port 81" in r.stderr
+    assert call(module_board, "opt=mininfo&fname=x&function=get")["error"] == 0
