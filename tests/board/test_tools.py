@@ -4,7 +4,8 @@ import errno
 import os
 import time
 
-FAST = ["faketime", "-f", "+0 x10"]
+# A sanitizer build insists on coming first among the preloaded libraries.
+FAST = ["env", "ASAN_OPTIONS=verify_asan_link_order=0", "faketime", "-f", "+0 x10"]
 
 HIGH = " gpio-11  (sysfs     ) in  hi\n gpio-17  (reset     ) in  hi\n"
 LOW = " gpio-11  (sysfs     ) in  hi\n gpio-17  (reset     ) in  lo\n"
