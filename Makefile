@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build unit board-tests asan clean
+.PHONY: run test test-plain test-asan deps build asan clean
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -12,9 +12,17 @@ export NEX_BUILD := $(abspath $(BUILD))
 run: build
 	sim/board run
 
-test: build
+# Every test twice: on the normal build, then on the AddressSanitizer +
+# UndefinedBehaviorSanitizer build (daemons and tools in the boards included).
+test: test-plain test-asan
+
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) tests/board
+
+test-asan: asan
+	cd build-asan && NEX_BUILD=$(abspath build-asan) ctest --output-on-failure -j $(JOBS)
+	NEX_BUILD=$(abspath build-asan) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) tests/board
 
 deps:
 	@scripts/deps.sh
@@ -23,7 +31,7 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Sanitizer build of everything, for local runs.
+# Sanitizer build of everything.
 asan: deps
 	cmake -S . -B build-asan -DNEX_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
