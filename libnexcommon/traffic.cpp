@@ -26,6 +26,7 @@ constexpr const char *kGeneralOut = "/tmp/querygeneraloutput";
 constexpr const char *kLeases = "/tmp/dhcp.leases";
 constexpr const char *kTrafficData = "/tmp/trafficdata";
 constexpr const char *kTrafficStaging = "/tmp/trafficdatatmp";
+constexpr const char *kBrandInfo = "/etc/BrandInfo";
 constexpr std::size_t kHostNameSize = 128;
 
 // The value as one single-quoted shell word; empty when it cannot be quoted.
@@ -344,7 +345,9 @@ void GetMacOUI(const char *mac, char *out) {
 int QueryClientManufacturer(const char *prefix, char *line, int size) {
     std::string word = quoted(prefix);
     if (word.empty() || !line || size < 1) return 0;
-    doSystemCmdComlib("grep -i %s %s > %s", word.c_str(), pcBrandInfoPath, kClientOut);
+    // The command names the list itself: pcBrandInfoPath only tells callers
+    // where it is and never redirects the lookup.
+    doSystemCmdComlib("grep -i %s %s > %s", word.c_str(), kBrandInfo, kClientOut);
     UniqueFile f = openFile(kClientOut, "r");
     if (!f) return 0;
     // Read whole, then cut into the caller's buffer: getline must never

@@ -182,6 +182,13 @@ TEST(ClientIdentity, ManufacturerFromThePrefixList) {
     EXPECT_STREQ("Atheros", small);  // cut to the caller's buffer
     EXPECT_EQ(0, QueryClientManufacturer("be-ef-00", line, sizeof line));  // too short
     EXPECT_EQ(0, QueryClientManufacturer("12-34-56", line, sizeof line));
+
+    // The lookup always reads the device's own list.
+    const char *saved = pcBrandInfoPath;
+    pcBrandInfoPath = "/nonexistent/BrandInfo";
+    EXPECT_EQ(1, QueryClientManufacturer(oui, line, sizeof line));
+    pcBrandInfoPath = saved;
+    EXPECT_STREQ("Apple, Inc.", line);
 }
 
 TEST(TrafficRecord, PublishedAtOnceAndReadBackByKey) {
