@@ -143,7 +143,7 @@ void connection_read(Connection &c, LoginTable &logins) {
 }
 
 bool connection_response(Connection &c) {
-    const char *text = json_object_to_json_string(c.reply);
+    const char *text = reply_text(c.reply, c.text);
     if (!text) {
         log_line("connection_response", 450, "text == NULL\n\n");
         return false;  // no reply can be formed: the connection is closed

@@ -52,6 +52,7 @@ struct Connection {
     Request req;
     json_object *reply = nullptr;
 
+    std::string text;                        // reply text when json-c's had to be rewritten
     std::string wrapped;                     // "var %s = %s;" reply form
     std::unique_ptr<unsigned char[]> gzbuf;  // compressed body, when gzip is used
     const char *body = nullptr;

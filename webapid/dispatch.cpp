@@ -4,6 +4,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
+
 #include "log.h"
 
 namespace webapid {
@@ -48,6 +50,32 @@ void reply_int(json_object *reply, const char *key, int value) {
 
 void reply_str(json_object *reply, const char *key, const char *value) {
     reply_add(reply, key, json_object_new_string(value));
+}
+
+const char *reply_text(json_object *reply, std::string &scratch) {
+    const char *text = json_object_to_json_string(reply);
+    if (!text || !strstr(text, "\\f")) return text;
+    // Backslashes occur only as escapes inside strings: walk them in pairs so an
+    // escaped backslash followed by an "f" is left alone.
+    try {
+        scratch.clear();
+        for (const char *p = text; *p; ++p) {
+            if (*p != '\\' || !p[1]) {
+                scratch += *p;
+                continue;
+            }
+            ++p;
+            if (*p == 'f') {
+                scratch += "\\u000c";
+            } else {
+                scratch += '\\';
+                scratch += *p;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        return nullptr;  // out of memory: no reply text, as when json-c fails
+    }
+    return scratch.c_str();
 }
 
 int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply) {

@@ -1,6 +1,8 @@
 // Request dispatch: handler table lookup, reply envelope, login mark.
 #pragma once
 
+#include <string>
+
 #include "handlers.h"
 
 namespace webapid {
@@ -21,5 +23,12 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
 
 // dispatch() over handler_table.
 int cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply);
+
+// The reply object as the client receives it: json-c's spaced text, except that
+// a form feed is written "\u000c" like every control character other than
+// backspace, tab, newline and carriage return (json-c writes "\f"). Returns
+// json-c's own text, or scratch when the text had to be rewritten; nullptr
+// when there is no text (json-c or the rewrite ran out of memory).
+const char *reply_text(json_object *reply, std::string &scratch);
 
 }  // namespace webapid

@@ -101,5 +101,22 @@ TEST_F(DispatchTest, OpenPages) {
     }
 }
 
+TEST(ReplyText, ControlCharactersOtherThanBTNRAreUnicodeEscapes) {
+    struct Case {
+        const char *value, *text;
+    } cases[] = {
+        {"a\fb", R"({ "v": "a\u000cb" })"},
+        {"\\f\\\f\x01", R"({ "v": "\\f\\\u000c\u0001" })"},  // backslash before "f" / form feed
+        {"\b\t\n\r/", R"({ "v": "\b\t\n\r\/" })"},
+    };
+    for (const Case &c : cases) {
+        json_object *reply = json_object_new_object();
+        reply_str(reply, "v", c.value);
+        std::string scratch;
+        EXPECT_STREQ(reply_text(reply, scratch), c.text) << c.text;
+        json_object_put(reply);
+    }
+}
+
 }  // namespace
 }  // namespace webapid

@@ -81,6 +81,7 @@ def test_get_query_is_answered_with_envelope_in_order(module_board):
     ("opt=nosuch&fname=x&function=get", '{ "error": 20100000 }'),
     ("opt=main&fname=x&function=put", '{ "opt": "main", "fname": "x", "error": 20100000 }'),
     ("opt=main&fname=a%2Fb&function=put", '{ "opt": "main", "fname": "a\\/b", "error": 20100000 }'),
+    ("opt=main&fname=a%0Cb&function=put", '{ "opt": "main", "fname": "a\\u000cb", "error": 20100000 }'),
 ])
 def test_undispatchable_envelopes(module_board, query, text):
     assert api(module_board, query).text == text
