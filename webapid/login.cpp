@@ -73,7 +73,8 @@ void write_default_account(std::string &user, std::string &stored) {
 }
 
 void switch_language(const char *lang) {
-    int row = lang ? atoi(lang) : 0;
+    // Read wide, so a huge number cannot wrap into a valid row.
+    long long row = lang ? strtoll(lang, nullptr, 10) : 0;
     if (row < 0 || row >= kLanguageCount) row = 0;
     char digit[2] = {static_cast<char>('0' + row), '\0'};
     nvram_set_Platformlib("langType", digit);

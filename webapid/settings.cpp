@@ -3,6 +3,7 @@
 // handed to sysctld as system-action messages; the handlers answer at once.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,7 +31,19 @@ void send_action(int type) {
     sendMsgComlib(&msg);  // nothing is returned by the receiver; a lost send stays silent
 }
 
-int decimal(const char *text) { return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0; }
+// A decimal number outside the int range stays outside it (saturated) instead of
+// wrapping into a small value that would pick a table row; the same on every
+// width of long.
+int decimal(const char *text) {
+    if (!text)
+        return 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value < INT_MIN)
+        return INT_MIN;
+    if (value > INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(value);
+}
 
 struct WorkModeRow {
     const char *work_mode;

@@ -94,12 +94,13 @@ def test_workmode_and_lang_store_and_ask_for_reboot(board):
     assert (nvram(board, "workMode"), nvram(board, "lanDhcpdEnabled")) == ("ap", "0")
     assert api(board, "workmode", workmode="3")["reboot"] == 1
     assert (nvram(board, "workMode"), nvram(board, "lanDhcpdEnabled")) == ("wisp", "1")
-    reply = api(board, "workmode", workmode="7")
-    assert (reply["reboot"], reply["error"]) == (1, 0)
-    assert nvram(board, "workMode") == "wisp"
+    for value in ("7", "4294967296"):   # no row, also when the number is past the int range
+        reply = api(board, "workmode", workmode=value)
+        assert (reply["reboot"], reply["error"]) == (1, 0)
+        assert nvram(board, "workMode") == "wisp", value
 
     for value, stored, file in (("9", "9", "langjp.js"), ("8", "0", "langen.js"),
-                                ("2", "2", "langtc.js")):
+                                ("2", "2", "langtc.js"), ("4294967305", "0", "langen.js")):
         reply = api(board, "lang", lang=value)
         assert (reply["reboot"], reply["error"]) == (1, 0)
         assert nvram(board, "langType") == stored, value

@@ -186,9 +186,11 @@ def test_login_missing_parameters_and_language(board):
     assert login(board, extra="&lang=1")["error"] == 0
     assert nv(board, "langType") == "1"
     assert board.read("/webs/static/js/lang.js") == board.read("/webs/static/js/langsc.js")
-    assert login(board, extra="&lang=9")["error"] == 0   # out of the table: English
-    assert nv(board, "langType") == "0"
-    assert board.read("/webs/static/js/lang.js") == board.read("/webs/static/js/langen.js")
+    for lang in ("9", "4294967297"):   # out of the table (also past the int range): English
+        assert login(board, extra="&lang=1")["error"] == 0
+        assert login(board, extra="&lang=" + lang)["error"] == 0
+        assert nv(board, "langType") == "0", lang
+        assert board.read("/webs/static/js/lang.js") == board.read("/webs/static/js/langen.js")
 
 
 def test_ip_from_is_believed_only_from_loopback(board):
