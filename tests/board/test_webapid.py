@@ -268,9 +268,11 @@ def test_main_members_in_order_with_and_without_5g(board):
 
 
 def test_main_security_flag(board):
-    board.exec("nvtool", "set", "EncrypType=none", check=True)
-    values, _ = main_page(board)
-    assert values["security"] == 0
+    # Only the text "none" means an open network; an empty value reads as " ".
+    for value, security in (("none", 0), ("", 1), ("None", 1), ("psk2", 1)):
+        board.exec("nvtool", "set", "EncrypType=" + value, check=True)
+        values, _ = main_page(board)
+        assert values["security"] == security, value
 
 
 CLIENTS = "\n".join([
