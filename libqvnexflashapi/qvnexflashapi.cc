@@ -5,8 +5,7 @@
 
 extern "C" int qvnex_flash_read(const char *name, void *buffer, unsigned offset, unsigned length)
 {
-    if (!name)
-        return -1;
+    // A null name is an unknown partition: it fails with the open message.
     if (!buffer && length > 0)
         return -1;
     return flash::readRange(name, buffer, offset, length);
@@ -15,8 +14,6 @@ extern "C" int qvnex_flash_read(const char *name, void *buffer, unsigned offset,
 extern "C" int qvnex_flash_write(const char *name, const void *data, unsigned offset,
                                  unsigned length)
 {
-    if (!name)
-        return -1;
     if (!data && length > 0)
         return -1;
     return flash::writeRange(name, data, offset, length);

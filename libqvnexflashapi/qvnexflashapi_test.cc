@@ -102,6 +102,7 @@ TEST(FlashRead, ReadsRangesAndRefusesOthers)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Too many bytes - 131072 > 65536 bytes\n"
               "The from 65533 or the len 6 is to large > size: 65536"
+              "Could not open mtd device\n"
               "Could not open mtd device\n");
 }
 
