@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,27 @@ int read_file(const std::string &path, std::string &out)
 {
 	Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 	if (!fd)
+		return errno;
+	// Most packages fit one read of kFirstRead bytes. A file read that
+	// returns less than it was asked for has reached the end, so such a file
+	// needs neither a stat nor a read that returns 0: system calls are the
+	// largest cost of loading a small package.
+	// (An uninitialised buffer: a string would clear all of it first.)
+	std::unique_ptr<char[]> buf(new char[kFirstRead]);
+	ssize_t n;
+	do
+		n = ::read(fd.get(), buf.get(), kFirstRead);
+	while (n < 0 && errno == EINTR);
+	if (n < 0) {
+		out.clear();
+		return errno;
+	}
+	if (static_cast<size_t>(n) < kFirstRead) {
+		out.assign(buf.get(), static_cast<size_t>(n));
+		return 0;
+	}
+	// A larger file: read it whole from the start, as read_fd does.
+	if (::lseek(fd.get(), 0, SEEK_SET) < 0)
 		return errno;
 	return read_fd(fd.get(), out);
 }

@@ -31,7 +31,10 @@ inline constexpr size_t kMaxFileSize = 16u << 20;
 
 // 0 or an errno value (EFBIG for a file over kMaxFileSize).
 int read_fd(int fd, std::string &out);
+// Reads a regular file by its path (a package).
 int read_file(const std::string &path, std::string &out);
+// Packages up to this size are read in one system call.
+inline constexpr size_t kFirstRead = 16384;
 int write_all(int fd, std::string_view data);
 
 // Opens (creating) path and holds an exclusive flock on it.

@@ -17,9 +17,24 @@ constexpr CharSet kWordStops(std::string_view(" \t\r\n#'\"\\\0", 9));
 constexpr CharSet kSingleStops(std::string_view("'\n\0", 3));
 constexpr CharSet kDoubleStops(std::string_view("\"\n\0\\", 4));
 
+// The first stop at or after pos, or text.size(). Four bytes a round while
+// they are there: one bound check per four tests.
 size_t scan(std::string_view text, size_t pos, const CharSet &stops)
 {
-	while (pos < text.size() && !stops.member[static_cast<unsigned char>(text[pos])])
+	const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+	const size_t size = text.size();
+	auto stop = [&](size_t i) { return stops.member[p[i]]; };
+	for (; pos + 4 <= size; pos += 4) {
+		if (stop(pos))
+			return pos;
+		if (stop(pos + 1))
+			return pos + 1;
+		if (stop(pos + 2))
+			return pos + 2;
+		if (stop(pos + 3))
+			return pos + 3;
+	}
+	while (pos < size && !stop(pos))
 		++pos;
 	return pos;
 }

@@ -99,7 +99,7 @@ uci_section &append_section(uci_package &pkg, std::string_view type, std::string
 		++pkg.counter;
 		n = name;
 	}
-	auto &s = pkg.sections.emplace_back();
+	auto &s = pkg.sections.emplace_back(&pkg.nodes);
 	s.package = &pkg;
 	s.self = std::prev(pkg.sections.end());
 	s.name = std::move(n);

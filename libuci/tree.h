@@ -1,21 +1,24 @@
 // The in-memory configuration tree: a package of ordered sections, each an
 // ordered set of options holding a string or a list of strings. The C handles
-// of uci.h are these structs; std::list keeps every handle stable while other
-// elements are added, removed or moved.
+// of uci.h are these structs; a list keeps every handle stable while other
+// elements are added, removed or moved. The list nodes of a package live in
+// its arena.
 #ifndef UCI_TREE_H
 #define UCI_TREE_H
 
 #include "change.h"
+#include "node_arena.h"
 #include "uci.h"
 
 #include <list>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct uci_option {
 	uci_section *section = nullptr;
-	std::list<uci_option>::iterator self;
+	std::pmr::list<uci_option>::iterator self;
 	std::string name;
 	enum uci_option_type type = UCI_TYPE_STRING;
 	std::string value;              // UCI_TYPE_STRING
@@ -24,16 +27,20 @@ struct uci_option {
 
 struct uci_section {
 	uci_package *package = nullptr;
-	std::list<uci_section>::iterator self;
+	std::pmr::list<uci_section>::iterator self;
 	std::string name;
 	std::string type;
 	bool anonymous = false;
-	std::list<uci_option> options;
+	std::pmr::list<uci_option> options;
+
+	explicit uci_section(std::pmr::memory_resource *nodes) : options(nodes) {}
 };
 
 struct uci_package {
 	std::string name;
-	std::list<uci_section> sections;
+	// Declared before the lists so it outlives them.
+	uci::NodeArena nodes;
+	std::pmr::list<uci_section> sections{&nodes};
 	// Counts every section ever added; feeds generated names.
 	unsigned counter = 0;
 	// Changes made in this context and not yet saved.
