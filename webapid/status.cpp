@@ -45,6 +45,10 @@ std::string secret(const Request &req, const char *name) {
     return req.logged_in ? nvram_value(name, 64) : std::string();
 }
 
+// A decimal field tested for zero, read wide so that a number past the int range
+// does not wrap to 0.
+bool nonzero(const char *text) { return strtoll(text, nullptr, 10) != 0; }
+
 struct FileCloser {
     void operator()(FILE *f) const { fclose(f); }
 };
@@ -67,11 +71,11 @@ json_object *client_object(char *line) {
         *sep = '\0';
         f[i] = sep + 1;
     }
-    if (atoi(f[2]) == 0) return nullptr;
+    if (!nonzero(f[2])) return nullptr;
     json_object *o = json_object_new_object();
     reply_str(o, "firm", field(f[9], 128).c_str());
-    reply_str(o, "ipmethod", atoi(f[4]) ? "dhcp" : "manual");
-    reply_int(o, "type", atoi(f[3]) ? 1 : 0);
+    reply_str(o, "ipmethod", nonzero(f[4]) ? "dhcp" : "manual");
+    reply_int(o, "type", nonzero(f[3]) ? 1 : 0);
     reply_str(o, "ip", field(f[1], 16).c_str());
     reply_str(o, "mac", field(f[0], 18).c_str());
     reply_str(o, "hostname", field(f[5], 128).c_str());
@@ -84,7 +88,7 @@ json_object *client_object(char *line) {
 
 int main(LoginTable &, Request &req, json_object *reply) {
     const char *want_login = req.param("login");
-    if (want_login && atoi(want_login) != 0) {
+    if (want_login && nonzero(want_login)) {
         int refused = require_login(req, 100);
         if (refused) return refused;
     }

@@ -251,7 +251,8 @@ def test_main_members_in_order_with_and_without_5g(board):
     assert values["is5g"] == 1
     # Not logged in: the Wi-Fi keys stay empty; asking for the logged-in view is refused.
     assert values["wifipasswd"] == "" and values["wifipasswd5g"] == ""
-    assert call(board, "opt=main&fname=x&function=get&login=1")["error"] == 10007
+    for flag in ("1", "4294967296"):   # any non-zero number, also past the int range
+        assert call(board, "opt=main&fname=x&function=get&login=" + flag)["error"] == 10007
     assert login(board)["error"] == 0
     values, _ = main_page(board, "&login=1")
     assert values["wifipasswd"] == nv(board, "WPAPSK1")
@@ -280,6 +281,7 @@ CLIENTS = "\n".join([
     "AA:BB:CC:00:00:02;192.168.1.21;0;0;1;phone;;00:00:01;0;fw2",        # offline
     "AA:BB:CC:00:00:03;192.168.1.22;1;0;0",                               # too short
     "AA:BB:CC:00:00:04;192.168.1.23;1;0;0;tv;;05:00:00;7;fw;with;semis",  # good
+    "AA:BB:CC:00:00:05;192.168.1.24;4294967296;4294967296;4294967296;nas;;1;0;fw5",  # non-zero
 ]) + "\n"
 
 
@@ -288,9 +290,9 @@ def test_host_list(board):
     board.ctl("clients", CLIENTS)
     board.write("/tmp/currentclientlist", CLIENTS)
     r = call(board, "opt=host_list&fname=x&function=get")
-    assert r["error"] == 0 and r["hostnum"] == 2
+    assert r["error"] == 0 and r["hostnum"] == 3
     assert list(r)[3:] == ["hostnum", "hostlist", "error"]
-    first, second = r["hostlist"]
+    first, second, third = r["hostlist"]
     assert list(first) == ["firm", "ipmethod", "type", "ip", "mac", "hostname", "privatename",
                            "onlinetime"]
     assert first == {"firm": "fw1", "ipmethod": "dhcp", "type": 1, "ip": "192.168.1.20",
@@ -298,6 +300,7 @@ def test_host_list(board):
                      "onlinetime": "01:02:03"}
     assert second["firm"] == "fw;with;semis" and second["ipmethod"] == "manual"
     assert second["type"] == 0
+    assert (third["mac"], third["type"], third["ipmethod"]) == ("AA:BB:CC:00:00:05", 1, "dhcp")
 
 
 def test_host_list_without_client_file(board):
