@@ -1,5 +1,7 @@
 #include "lexer.h"
 
+#include <cstring>
+
 namespace uci {
 namespace {
 
@@ -16,6 +18,8 @@ struct CharSet {
 constexpr CharSet kWordStops(std::string_view(" \t\r\n#'\"\\\0", 9));
 constexpr CharSet kSingleStops(std::string_view("'\n\0", 3));
 constexpr CharSet kDoubleStops(std::string_view("\"\n\0\\", 4));
+// What may follow a word of the common forms without joining it.
+constexpr CharSet kWordEnds(std::string_view(" \t\r\n#", 5));
 
 // The first stop at or after pos, or text.size(). Four bytes a round while
 // they are there: one bound check per four tests.
@@ -184,6 +188,61 @@ bool Lexer::read_word(Word &w)
 	return true;
 }
 
+// One whole line of the common forms (blank-separated plain words and
+// 'quoted' words without escapes, perhaps a comment) in one pass without
+// copies. Any other line leaves the lexer as it was and returns false.
+bool Lexer::simple_line(std::vector<Word> &words, size_t &n)
+{
+	const char *t = text_.data();
+	const size_t size = text_.size();
+	size_t p = pos_;
+	size_t count = 0;
+	for (;;) {
+		while (p < size && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r'))
+			++p;
+		if (p >= size)
+			return false; // a last line without newline
+		if (t[p] == '\n')
+			break;
+		if (t[p] == '#') {
+			const void *nl = std::memchr(t + p, '\n', size - p);
+			if (!nl)
+				return false;
+			p = static_cast<size_t>(static_cast<const char *>(nl) - t);
+			break;
+		}
+		size_t begin = p, end, after;
+		if (t[p] == '\'') {
+			begin = p + 1;
+			end = scan(text_, begin, kSingleStops);
+			if (end >= size || t[end] != '\'')
+				return false;
+			after = end + 1;
+		} else {
+			end = after = scan(text_, p, kWordStops);
+		}
+		// Also turns away '"', '\\' and NUL, where a plain word stops at once.
+		if (after >= size || !kWordEnds.member[static_cast<unsigned char>(t[after])])
+			return false;
+		if (count == words.size())
+			words.emplace_back();
+		Word &w = words[count++];
+		w.owned = false;
+		w.ptr = t + begin;
+		w.len = end - begin;
+		w.line = line_;
+		w.byte = static_cast<int>(p - line_start_) + 1;
+		p = after;
+	}
+	// p is at the newline; a longer line gets its error from the general way.
+	if (p - line_start_ > kMaxLine)
+		return false;
+	newline(p);
+	pos_ = p + 1;
+	n = count;
+	return true;
+}
+
 Lexer::Result Lexer::next(std::vector<Word> &words)
 {
 	// Words (and their strings' storage) are reused from the last statement.
@@ -192,6 +251,11 @@ Lexer::Result Lexer::next(std::vector<Word> &words)
 		words.resize(n);
 		return r;
 	};
+	// Lines of the common forms are taken whole; the first other line (and
+	// the rest of its statement) is read the general way below.
+	while (fast_lines_ && pos_ < text_.size() && simple_line(words, n))
+		if (n)
+			return done(Result::Statement);
 	while (pos_ < text_.size()) {
 		if (pos_ - line_start_ > kMaxLine)
 			return fail("line too long"), done(Result::Error);

@@ -35,7 +35,10 @@ class Lexer {
 public:
 	enum class Result { Statement, End, Error };
 
-	explicit Lexer(std::string_view text) : text_(text) {}
+	// fast_lines=false reads every line the general way; the result is the
+	// same (tests compare the two).
+	explicit Lexer(std::string_view text, bool fast_lines = true)
+	    : text_(text), fast_lines_(fast_lines) {}
 
 	// Reads the next non-empty statement into words.
 	Result next(std::vector<Word> &words);
@@ -50,6 +53,8 @@ public:
 	void skip_line();
 
 private:
+	// The fast path: one whole line of the common forms, see lexer.cc.
+	bool simple_line(std::vector<Word> &words, size_t &n);
 	bool read_word(Word &w);
 	bool read_simple_word(Word &w);
 	bool quoted(char quote, std::string &out);
@@ -57,6 +62,7 @@ private:
 	bool fail(const char *why);
 
 	std::string_view text_;
+	bool fast_lines_ = true;
 	size_t pos_ = 0;
 	size_t line_start_ = 0;
 	int line_ = 1;

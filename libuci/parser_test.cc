@@ -147,6 +147,52 @@ TEST(Parser, WriterRoundTrip)
 	}
 }
 
+// Lines of the common forms are taken by a fast path; every input must lex
+// to the same words, positions and errors as the general reader gives.
+TEST(Lexer, FastLinesMatchTheGeneralReader)
+{
+	const std::string seed = "config t 'n'\n\toption o 'v' # c\n  list l a\r\n"
+	                         "option o 'it'\\''s'\noption p \"q\\\"\" \\\n x\n"
+	                         "config u\n\toption p 'm\nn'\noption q v#w\n\n# end";
+	auto lex_all = [](const std::string &text, bool fast) {
+		uci::Lexer lex(text, fast);
+		std::vector<uci::Word> words;
+		std::string out;
+		for (int guard = 0; guard < 1000; ++guard) {
+			auto r = lex.next(words);
+			if (r == uci::Lexer::Result::End)
+				break;
+			if (r == uci::Lexer::Result::Error) {
+				out += std::string("error ") + lex.error() + " " + std::to_string(lex.error_line()) +
+				       ":" + std::to_string(lex.error_byte()) + "\n";
+				lex.skip_line();
+				continue;
+			}
+			for (const auto &w : words)
+				out += std::to_string(w.line) + ":" + std::to_string(w.byte) + "<" +
+				       std::string(w.text()) + "> ";
+			out += "line " + std::to_string(lex.line()) + "\n";
+		}
+		return out;
+	};
+	std::mt19937 rng(11);
+	for (int round = 0; round < 3000; ++round) {
+		std::string text = seed;
+		for (int n = rng() % 6; n > 0; --n) {
+			size_t at = rng() % (text.size() + 1);
+			switch (rng() % 3) {
+			case 0: text.insert(at, 1, "'\"\\#\n \t\r\0x"[rng() % 10]); break;
+			case 1: if (at < text.size()) text.erase(at, 1); break;
+			default: if (at < text.size()) text[at] = static_cast<char>(rng());
+			}
+		}
+		if (round % 7 == 0) // an over-long line, alone or after others
+			text.insert(rng() % (text.size() + 1), uci::kMaxLine - 3 + rng() % 6, 'x');
+		SCOPED_TRACE(text.size() < 300 ? text : "(long line)");
+		ASSERT_EQ(lex_all(text, true), lex_all(text, false));
+	}
+}
+
 // Random bytes and mutations of a valid file never crash the parser or the
 // change-file reader.
 TEST(Parser, SurvivesGarbage)

@@ -6,17 +6,43 @@
 namespace uci {
 namespace {
 
-bool is_name_char(char c)
-{
-	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+// Characters of names, and of types (names plus '-'): a table lookup per
+// byte, as every name of a loaded package is checked.
+struct NameChars {
+	bool name[256] = {};
+	bool type[256] = {};
+	constexpr NameChars()
+	{
+		for (int c = 0; c < 256; ++c) {
+			name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+			          c == '_';
+			type[c] = name[c] || c == '-';
+		}
+	}
+};
+constexpr NameChars kNameChars;
 
-bool all_of_chars(std::string_view s, bool allow_dash)
+bool all_of_chars(std::string_view s, const bool (&allowed)[256])
 {
 	if (s.empty())
 		return false;
-	return std::all_of(s.begin(), s.end(),
-	                   [&](char c) { return is_name_char(c) || (allow_dash && c == '-'); });
+	for (char c : s)
+		if (!allowed[static_cast<unsigned char>(c)])
+			return false;
+	return true;
+}
+
+// Names within a package often share a prefix and a length ("opt1",
+// "opt2"); comparing from the last byte tells them apart at once, without a
+// call to memcmp per candidate.
+bool same_name(const std::string &a, std::string_view b)
+{
+	if (a.size() != b.size())
+		return false;
+	for (size_t i = b.size(); i-- > 0;)
+		if (a[i] != b[i])
+			return false;
+	return true;
 }
 
 // FNV-1a folded to 16 bits: stable across hosts, so the device and the tests
@@ -33,14 +59,14 @@ unsigned type_hash(std::string_view type)
 
 } // namespace
 
-bool valid_name(std::string_view s) { return all_of_chars(s, false); }
-bool valid_type(std::string_view s) { return all_of_chars(s, true); }
-bool valid_package_name(std::string_view s) { return all_of_chars(s, true); }
+bool valid_name(std::string_view s) { return all_of_chars(s, kNameChars.name); }
+bool valid_type(std::string_view s) { return all_of_chars(s, kNameChars.type); }
+bool valid_package_name(std::string_view s) { return all_of_chars(s, kNameChars.type); }
 
 uci_section *find_section(uci_package &pkg, std::string_view name)
 {
 	for (auto &s : pkg.sections)
-		if (s.name == name)
+		if (same_name(s.name, name))
 			return &s;
 	return nullptr;
 }
@@ -64,7 +90,7 @@ uci_section *find_section_by_index(uci_package &pkg, std::string_view type, long
 uci_option *find_option(uci_section &sec, std::string_view name)
 {
 	for (auto &o : sec.options)
-		if (o.name == name)
+		if (same_name(o.name, name))
 			return &o;
 	return nullptr;
 }
