@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 int writeMacAddresses(const char *arg)
 {
-    if (!macwriter::isValidBase(arg)) {
+    // Only the first 12 characters are the address; anything after them is
+    // ignored.
+    const std::string base(std::string_view(arg).substr(0, 12));
+    if (!macwriter::isValidBase(base)) {
         std::fprintf(stderr, "macwriter: base MAC address must be 12 hexadecimal digits "
                              "without separators (e.g. 00aabbccddee), not '%s'\n", arg);
         return 1;
@@ -25,9 +30,9 @@ int writeMacAddresses(const char *arg)
         std::fputs("macwriter: art partition not readable, nothing written\n", stderr);
         return 1;
     }
-    const auto macs = *macwriter::deriveAddresses(arg);
+    const auto macs = *macwriter::deriveAddresses(base);
     const auto &m = macs[0];
-    std::printf("\r\noutput=%s--%s--%d--%02x", arg, "", m[0], 0);
+    std::printf("\r\noutput=%s--%s--%d--%02x", base.c_str(), "", m[0], 0);
     std::printf("\r\n%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
     std::fflush(stdout);
 

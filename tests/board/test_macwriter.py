@@ -41,13 +41,16 @@ def expect(data, macs):
     # either case is accepted, the head is echoed as typed.
     ("0A0BffffFFFF", 10,
      ["0a0bffffffff", "0a0b00000000", "0a0b00000001", "0a0b00000002"]),
+    # Only the first 12 characters are the address; the rest is ignored.
+    ("00aabbccddee77", 0,
+     ["00aabbccddee", "00aabbccddef", "00aabbccddf0", "00aabbccddf1"]),
 ])
 def test_writes_four_addresses_and_keeps_every_other_byte(calibrated, base, first, macs):
     board, path, data = calibrated
     r = board.exec("macwriter", "writemacaddr", base)
     assert r.returncode == 0, r.stderr
     top = bytes.fromhex(macs[0])
-    assert r.stdout == (f"\r\noutput={base}----{first}--00"
+    assert r.stdout == (f"\r\noutput={base[:12]}----{first}--00"
                         "\r\n" + "-".join(f"{b:02x}" for b in top) + "\nwrite ok")
     assert path.read_bytes() == expect(data, macs)
 
