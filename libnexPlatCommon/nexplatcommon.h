@@ -118,8 +118,9 @@ NEXPLATCOMMON_API int writeWlanMacToFlashPlatformlib(const char *text);
 NEXPLATCOMMON_API int getWanPortPhyStatusPlatformlib(void);
 /* 1 when the last station of ifname's list was active within 59 s, else 0. */
 NEXPLATCOMMON_API int getWifiStaPhyStatusPlatformlib(const char *ifname);
-/* As above; when 1, out (at least 9 bytes) holds "-" and the signal field
- * (at most 7 characters of it, so the text stays terminated). */
+/* As above; each station line that reads as active writes "-" and its
+ * signal field into out (at least 9 bytes; at most 7 characters of the field,
+ * so the text stays terminated), so when 1 out holds the deciding station's. */
 NEXPLATCOMMON_API int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out);
 /* 1 when ifname's bit rate is not "0 kb", else 0. */
 NEXPLATCOMMON_API int getWifiStaPhyStatusOldPlatformlib(const char *ifname);

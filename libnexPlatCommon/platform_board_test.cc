@@ -474,6 +474,13 @@ TEST(WifiStatus, LastStationDecidesByIdleTime)
     EXPECT_EQ(getWifiStaPhyStatusMorePlatformlib("mywisp1", out), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "idle time = 120\nidle time = 5\n");
     EXPECT_STREQ(out, "-37");
+    // An active station before the deciding idle one still leaves its signal.
+    ctl("stations-mywisp1", station("aa:bb:cc:00:00:01", 45, 5) + station("aa:bb:cc:00:00:02", 37, 120));
+    std::strcpy(out, "unset");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(getWifiStaPhyStatusMorePlatformlib("mywisp1", out), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(out, "-45");
     unctl("stations-mywisp1");
 }
 

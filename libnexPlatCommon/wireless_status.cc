@@ -45,9 +45,14 @@ bool listStations(const char *ifname, const char *file)
     return true;
 }
 
-// Scans ifname's station list; the last station line decides. When signal
-// is given, it receives the 6th field of the deciding line.
-int lastStationActive(const char *ifname, char *signal, size_t signalSize)
+// "-" and the signal field in the caller's 9 bytes, always terminated.
+constexpr size_t kSignalOut = 9;
+
+// Scans ifname's station list; the last station line decides. When out is
+// given, every line that reads as active writes "-" and its 6th field
+// (the signal) there, so an earlier active line leaves its reading behind
+// even when a later one decides against.
+int lastStationActive(const char *ifname, char *out)
 {
     if (!listStations(ifname, kStationFile))
         return 0;
@@ -67,11 +72,11 @@ int lastStationActive(const char *ifname, char *signal, size_t signalSize)
         int seconds = std::atoi(idle);
         result = (seconds >= 0 && seconds <= kIdleLimit) ? 1 : 0;
         std::printf("idle time = %d\n", seconds);
-        if (result && signal && signalSize > 0) {
-            // Cut to the caller's buffer, always terminated.
-            size_t n = std::min(std::strlen(sig), signalSize - 1);
-            std::memcpy(signal, sig, n);
-            signal[n] = '\0';
+        if (result && out) {
+            // Zero-padded; cut so the text stays terminated.
+            std::memset(out, 0, kSignalOut);
+            out[0] = '-';
+            std::memcpy(out + 1, sig, std::min(std::strlen(sig), kSignalOut - 2));
         }
     }
     return result;
@@ -97,20 +102,12 @@ void copyReading(const char *from, const char *to, char *out)
 
 extern "C" int getWifiStaPhyStatusPlatformlib(const char *ifname)
 {
-    return lastStationActive(ifname, nullptr, 0);
+    return lastStationActive(ifname, nullptr);
 }
 
 extern "C" int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out)
 {
-    // "-" and the signal field in the caller's 9 bytes, always terminated.
-    char signal[8] = {};
-    int active = lastStationActive(ifname, signal, sizeof signal);
-    if (active && out) {
-        std::memset(out, 0, 9);
-        out[0] = '-';
-        std::memcpy(out + 1, signal, std::strlen(signal));
-    }
-    return active;
+    return lastStationActive(ifname, out);
 }
 
 extern "C" int getWifiStaPhyStatusOldPlatformlib(const char *ifname)
