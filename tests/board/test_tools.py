@@ -4,6 +4,8 @@ import errno
 import os
 import time
 
+import pytest
+
 # A sanitizer build insists on coming first among the preloaded libraries.
 FAST = ["env", "ASAN_OPTIONS=verify_asan_link_order=0", "faketime", "-f", "+0 x10"]
 
@@ -112,11 +114,35 @@ def test_wpsextend_pairing_writes_repeater_configuration(board):
     assert {k: uci(board, k) for k in expected} == expected
 
 
-def test_wpsextend_without_pairing_times_out(board):
-    board.ctl("wps", "result=fail\n")
-    start(board, *FAST, "wpsextend", log="/sim/wpsextend.log")
+# A wpa_cli whose status says COMPLETED on every other call only: a single
+# positive poll between negative ones must never count as a pairing.
+FLICKER = """#!/bin/sh
+if [ "$3" = status ]; then
+    n=$(cat /tmp/flicker/n 2>/dev/null || echo 0)
+    echo $((n + 1)) >/tmp/flicker/n
+    [ $((n % 2)) = 0 ] && echo wpa_state=COMPLETED || echo wpa_state=SCANNING
+    exit 0
+fi
+exec /sim/bin/wpa_cli "$@"
+"""
+
+
+@pytest.mark.parametrize("status", ["never paired", "flickering"])
+def test_wpsextend_without_pairing_times_out(board, status):
+    env = []
+    if status == "never paired":
+        board.ctl("wps", "result=fail\n")
+    else:
+        board.exec("mkdir", "-p", "/tmp/flicker", check=True)
+        board.exec("sh", "-c", "cat >/tmp/flicker/wpa_cli && chmod +x /tmp/flicker/wpa_cli",
+                   input=FLICKER, check=True)
+        path = board.exec("sh", "-c", 'echo "$PATH"').stdout.strip()
+        env = ["env", f"PATH=/tmp/flicker:{path}"]
+    start(board, *env, *FAST, "wpsextend", log="/sim/wpsextend.log")
     board.wait_action("reboot", timeout=60)
     board.wait_boots(2)
+    out = board.read("/sim/wpsextend.log")
+    assert "wps timeout" in out and "wps ok" not in out, out
     assert uci(board, "wireless.default_wisp_radio0.disabled") == "1"
     assert uci(board, "wireless.default_wisp_radio0.wps_pushbutton") == "0"
     assert uci(board, "system.@system[0].workmode") != "wisp"
