@@ -136,12 +136,11 @@ uci_section &append_section(uci_package &pkg, std::string_view type, std::string
 
 namespace {
 
-uci_option &new_option(uci_section &sec, std::string_view name)
+// A string option (a list once its caller says so), built in place.
+uci_option &new_option(uci_section &sec, std::string_view name, std::string_view value = {})
 {
-	auto &o = sec.options.emplace_back();
-	o.section = &sec;
+	auto &o = sec.options.emplace_back(&sec, name, value);
 	o.self = std::prev(sec.options.end());
-	o.name = name;
 	return o;
 }
 
@@ -151,7 +150,7 @@ uci_option &set_option(uci_section &sec, std::string_view name, std::string_view
 {
 	uci_option *o = find_option(sec, name);
 	if (!o)
-		o = &new_option(sec, name);
+		return new_option(sec, name, value);
 	o->type = UCI_TYPE_STRING;
 	o->items.clear();
 	o->value = value;

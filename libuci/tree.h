@@ -23,6 +23,9 @@ struct uci_option {
 	enum uci_option_type type = UCI_TYPE_STRING;
 	std::string value;              // UCI_TYPE_STRING
 	std::vector<std::string> items; // UCI_TYPE_LIST
+
+	uci_option(uci_section *sec, std::string_view n, std::string_view v)
+	    : section(sec), name(n), value(v) {}
 };
 
 struct uci_section {
