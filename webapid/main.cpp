@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 
 #include "log.h"
@@ -23,6 +24,18 @@ void run_in_foreground() {
     signal(SIGPIPE, SIG_IGN);
     setvbuf(stdout, nullptr, _IOLBF, 0);  // diagnostics appear as they happen
     webapid::closelog();
+}
+
+// The C++ runtime library is bound lazily: its array and no-throw forms of
+// operator new and delete reach the plain ones through its own PLT. A first
+// such call made in the detached daemon would map the dynamic linker's code
+// and the symbol tables of every library into the daemon's resident memory for
+// good; calling each form once here, before the fork, makes those bindings in
+// memory the daemon inherits.
+void bind_runtime_allocator() {
+    ::operator delete[](::operator new[](1));
+    ::operator delete[](::operator new[](1, std::nothrow), std::nothrow);
+    ::operator delete(::operator new(1, std::nothrow), std::nothrow);
 }
 
 // Double fork; keeps only the listening socket and points 0-2 at /dev/null.
@@ -60,7 +73,9 @@ int main(int argc, char **argv) {
     }
     if (argc >= 3)
         run_in_foreground();
-    else
+    else {
+        bind_runtime_allocator();
         become_daemon(server.listen_fd());
+    }
     server.run();
 }
