@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -27,6 +28,16 @@ std::string package_text()
 	return t;
 }
 
+// The device's largest package: 107 options in one section, many with long
+// names. Taken from the simulated board's skeleton next to this source.
+std::string device_package_text()
+{
+	std::filesystem::path src = std::filesystem::path(__FILE__).parent_path().parent_path() /
+	                            "sim/rootfs/etc/config/qvcloudserver";
+	std::ifstream in(src);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct Store {
 	std::string dir, conf, save;
 	Store()
@@ -39,6 +50,7 @@ struct Store {
 		std::filesystem::create_directories(conf);
 		std::filesystem::create_directories(save);
 		std::ofstream(conf + "/wireless") << package_text();
+		std::ofstream(conf + "/qvcloudserver") << device_package_text();
 	}
 	~Store() { std::filesystem::remove_all(dir); }
 	uci_context *context() const
@@ -64,6 +76,21 @@ void BM_LoadAndLookup(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_LoadAndLookup);
+
+void BM_LoadAndLookupDevicePackage(benchmark::State &state)
+{
+	Store store;
+	for (auto _ : state) {
+		uci_context *ctx = store.context();
+		char path[] = "qvcloudserver.device.IpSpeedLimitList20";
+		uci_ptr ptr;
+		if (uci_lookup_ptr(ctx, &ptr, path, true) != UCI_OK || !ptr.o)
+			state.SkipWithError("lookup failed");
+		benchmark::DoNotOptimize(uci_option_string(ptr.o));
+		uci_free_context(ctx);
+	}
+}
+BENCHMARK(BM_LoadAndLookupDevicePackage);
 
 void BM_SetSaveCommit(benchmark::State &state)
 {

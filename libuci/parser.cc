@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include "lexer.h"
+#include "option_index.h"
 
 #include <string_view>
 
@@ -10,7 +11,12 @@ namespace {
 class Parser {
 public:
 	Parser(std::string_view text, uci_package &pkg, ParseError &err, std::string *declared)
-	    : lex_(text), pkg_(pkg), err_(err), declared_(declared) {}
+	    : lex_(text), pkg_(pkg), err_(err), declared_(declared)
+	{
+		// Options already in pkg are replaced like any read earlier.
+		for (auto &s : pkg_.sections)
+			options_.add_section(s);
+	}
 
 	bool run()
 	{
@@ -97,10 +103,12 @@ private:
 			return fail("too many arguments", w[3]);
 		if (!valid_name(w[1].text()))
 			return fail("invalid character in name field", w[1]);
-		if (list)
-			add_list_item(*section_, w[1].text(), w[2].text());
-		else
-			set_option(*section_, w[1].text(), w[2].text());
+		std::string_view name = w[1].text();
+		uci_option *o = options_.find(*section_, name);
+		uci_option &set = list ? add_list_item(*section_, o, name, w[2].text())
+		                       : set_option(*section_, o, name, w[2].text());
+		if (!o)
+			options_.added(set);
 		return true;
 	}
 
@@ -109,6 +117,7 @@ private:
 	ParseError &err_;
 	std::string *declared_;
 	uci_section *section_ = nullptr;
+	OptionIndex options_;
 };
 
 } // namespace

@@ -66,6 +66,29 @@ TEST(Parser, QuotingAndComments)
 	}
 }
 
+// Large sections are looked up through a hash index: a repeated option must
+// still replace (or extend) the one read before, also across a section
+// continued later and with another section of the same option names between.
+TEST(Parser, RepeatedOptionsInLargeSections)
+{
+	std::string text, want;
+	for (const char *sec : {"a", "b"}) {
+		text += std::string("config t ") + sec + "\n";
+		want += std::string("named t ") + sec + "\n";
+		for (int i = 0; i < 20; ++i) {
+			text += "option o" + std::to_string(i) + " v" + std::to_string(i) + "\n";
+			if (i != 3 && i != 18)
+				want += " o" + std::to_string(i) + ":<v" + std::to_string(i) + ">\n";
+			else if (i == 3)
+				want += std::string(" o3:<") + (*sec == 'a' ? "late" : "v3") + ">\n";
+			else
+				want += std::string(" o18") + (*sec == 'a' ? "[]:<v18><x>" : ":<v18>") + "\n";
+		}
+	}
+	text += "config t a\noption o3 early\nlist o18 x\noption o3 late\n";
+	EXPECT_EQ(parse_ok(text), want);
+}
+
 TEST(Parser, ErrorsNameLineAndByte)
 {
 	struct Case {

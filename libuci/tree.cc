@@ -148,7 +148,12 @@ uci_option &new_option(uci_section &sec, std::string_view name, std::string_view
 
 uci_option &set_option(uci_section &sec, std::string_view name, std::string_view value)
 {
-	uci_option *o = find_option(sec, name);
+	return set_option(sec, find_option(sec, name), name, value);
+}
+
+uci_option &set_option(uci_section &sec, uci_option *o, std::string_view name,
+                       std::string_view value)
+{
 	if (!o)
 		return new_option(sec, name, value);
 	o->type = UCI_TYPE_STRING;
@@ -159,7 +164,12 @@ uci_option &set_option(uci_section &sec, std::string_view name, std::string_view
 
 uci_option &add_list_item(uci_section &sec, std::string_view name, std::string_view item)
 {
-	uci_option *o = find_option(sec, name);
+	return add_list_item(sec, find_option(sec, name), name, item);
+}
+
+uci_option &add_list_item(uci_section &sec, uci_option *o, std::string_view name,
+                          std::string_view item)
+{
 	if (!o) {
 		o = &new_option(sec, name);
 		o->type = UCI_TYPE_LIST;

@@ -77,6 +77,11 @@ uci_option &set_option(uci_section &sec, std::string_view name, std::string_view
 // Adds to a list option; a string option becomes a list holding the old
 // value first.
 uci_option &add_list_item(uci_section &sec, std::string_view name, std::string_view item);
+// Both with the option already looked up by the caller (o: it, or null).
+uci_option &set_option(uci_section &sec, uci_option *o, std::string_view name,
+                       std::string_view value);
+uci_option &add_list_item(uci_section &sec, uci_option *o, std::string_view name,
+                          std::string_view item);
 void remove_option(uci_option &opt);
 void remove_section(uci_section &sec);
 // Moves the section to position pos (clamped to the package).
