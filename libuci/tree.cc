@@ -32,18 +32,6 @@ bool all_of_chars(std::string_view s, const bool (&allowed)[256])
 	return true;
 }
 
-// Names within a package often share a prefix and a length ("opt1",
-// "opt2"); comparing from the last byte tells them apart at once, without a
-// call to memcmp per candidate.
-bool same_name(const std::string &a, std::string_view b)
-{
-	if (a.size() != b.size())
-		return false;
-	for (size_t i = b.size(); i-- > 0;)
-		if (a[i] != b[i])
-			return false;
-	return true;
-}
 
 // FNV-1a folded to 16 bits: stable across hosts, so the device and the tests
 // generate the same names.
@@ -58,6 +46,16 @@ unsigned type_hash(std::string_view type)
 }
 
 } // namespace
+
+bool same_name(const std::string &a, std::string_view b)
+{
+	if (a.size() != b.size())
+		return false;
+	for (size_t i = b.size(); i-- > 0;)
+		if (a[i] != b[i])
+			return false;
+	return true;
+}
 
 bool valid_name(std::string_view s) { return all_of_chars(s, kNameChars.name); }
 bool valid_type(std::string_view s) { return all_of_chars(s, kNameChars.type); }

@@ -60,6 +60,11 @@ bool valid_type(std::string_view s);
 // '_' and '-' (never '/', '.' or empty).
 bool valid_package_name(std::string_view s);
 
+// Names within a package often share a prefix and a length ("opt1",
+// "opt2"); comparing from the last byte tells them apart at once, without a
+// call to memcmp per candidate.
+bool same_name(const std::string &a, std::string_view b);
+
 uci_section *find_section(uci_package &pkg, std::string_view name);
 // The N-th section of a type (negative N counts from the end), or null.
 uci_section *find_section_by_index(uci_package &pkg, std::string_view type, long index);
