@@ -18,6 +18,7 @@ struct CharSet {
 constexpr CharSet kWordStops(std::string_view(" \t\r\n#'\"\\\0", 9));
 constexpr CharSet kSingleStops(std::string_view("'\n\0", 3));
 constexpr CharSet kDoubleStops(std::string_view("\"\n\0\\", 4));
+constexpr CharSet kBlanks(std::string_view(" \t\r", 3));
 // What may follow a word of the common forms without joining it.
 constexpr CharSet kWordEnds(std::string_view(" \t\r\n#", 5));
 
@@ -198,7 +199,7 @@ bool Lexer::simple_line(std::vector<Word> &words, size_t &n)
 	size_t p = pos_;
 	size_t count = 0;
 	for (;;) {
-		while (p < size && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r'))
+		while (p < size && kBlanks.member[static_cast<unsigned char>(t[p])])
 			++p;
 		if (p >= size)
 			return false; // a last line without newline
