@@ -89,6 +89,30 @@ TEST(Parser, RepeatedOptionsInLargeSections)
 	EXPECT_EQ(parse_ok(text), want);
 }
 
+// Names are checked several bytes at a time: a bad byte is found wherever
+// it stands.
+TEST(Tree, NameCharactersCheckedAtEveryPosition)
+{
+	for (size_t len = 1; len <= 9; ++len) {
+		const std::string good(len, 'a');
+		EXPECT_TRUE(uci::valid_name(good));
+		for (size_t at = 0; at < len; ++at) {
+			SCOPED_TRACE(std::to_string(len) + " " + std::to_string(at));
+			for (char bad : {'.', ' ', '\0', '\xe9'}) {
+				std::string n = good;
+				n[at] = bad;
+				EXPECT_FALSE(uci::valid_name(n));
+				EXPECT_FALSE(uci::valid_type(n));
+			}
+			std::string dash = good;
+			dash[at] = '-';
+			EXPECT_FALSE(uci::valid_name(dash));
+			EXPECT_TRUE(uci::valid_type(dash));
+		}
+	}
+	EXPECT_FALSE(uci::valid_name(""));
+}
+
 TEST(Parser, ErrorsNameLineAndByte)
 {
 	struct Case {

@@ -26,8 +26,15 @@ bool all_of_chars(std::string_view s, const bool (&allowed)[256])
 {
 	if (s.empty())
 		return false;
-	for (char c : s)
-		if (!allowed[static_cast<unsigned char>(c)])
+	const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+	const size_t n = s.size();
+	size_t i = 0;
+	// Four bytes a round, one branch for all four.
+	for (; i + 4 <= n; i += 4)
+		if (!(allowed[p[i]] & allowed[p[i + 1]] & allowed[p[i + 2]] & allowed[p[i + 3]]))
+			return false;
+	for (; i < n; ++i)
+		if (!allowed[p[i]])
 			return false;
 	return true;
 }
