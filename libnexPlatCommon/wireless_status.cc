@@ -98,6 +98,21 @@ void copyReading(const char *from, const char *to, char *out)
     out[n] = '\0';
 }
 
+// Runs cmd (empty: nothing to run) and reads its output line by line into
+// line until one contains marker; the rest of the output is not read.
+bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToolLine])
+{
+    if (cmd.empty())
+        return false;
+    platform::Pipe p(cmd);
+    if (!p)
+        return false;
+    while (std::fgets(line, sizeof line, p.get()))
+        if (std::strstr(line, marker))
+            return true;
+    return false;
+}
+
 } // namespace
 
 extern "C" int getWifiStaPhyStatusPlatformlib(const char *ifname)
@@ -112,17 +127,10 @@ extern "C" int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out)
 
 extern "C" int getWifiStaPhyStatusOldPlatformlib(const char *ifname)
 {
-    std::string cmd = ifCommand("iwconfig ", ifname, "");
-    if (cmd.empty())
-        return 0;
-    platform::Pipe p(cmd);
-    if (!p)
-        return 0;
     char line[kToolLine];
-    while (std::fgets(line, sizeof line, p.get()))
-        if (std::strstr(line, "Bit Rate:"))
-            return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
-    return 0;
+    if (!firstLineWith(ifCommand("iwconfig ", ifname, ""), "Bit Rate:", line))
+        return 0;
+    return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
 }
 
 extern "C" int getWispPhyStatusPlatformlib(void)
@@ -134,17 +142,8 @@ extern "C" int getWispPhyStatusPlatformlib(void)
 
 extern "C" int getWifiWpsStatusPlatformlib(const char *ifname)
 {
-    std::string cmd = ifCommand(" wpa_cli -i ", ifname, " status");
-    if (cmd.empty())
-        return 0;
-    platform::Pipe p(cmd);
-    if (!p)
-        return 0;
     char line[kToolLine];
-    while (std::fgets(line, sizeof line, p.get()))
-        if (std::strstr(line, "COMPLETED"))
-            return 1;
-    return 0;
+    return firstLineWith(ifCommand(" wpa_cli -i ", ifname, " status"), "COMPLETED", line) ? 1 : 0;
 }
 
 extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal, char *quality)
