@@ -1,9 +1,7 @@
 // Test fixture: partition images in a temporary directory, with BOARD_ROOT
 // pointing at it while the fixture lives (the previous value comes back
 // after). For tests only.
-#ifndef BOARD_BOARD_FIXTURE_H
-#define BOARD_BOARD_FIXTURE_H
-
+#pragma once
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,5 +101,3 @@ private:
 };
 
 } // namespace board_testing
-
-#endif

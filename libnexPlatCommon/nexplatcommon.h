@@ -6,9 +6,7 @@
  * interface-name functions are constants the caller must not free or change.
  * Buffers belong to the caller. Nothing here keeps state between calls.
  */
-#ifndef NEXPLATCOMMON_H
-#define NEXPLATCOMMON_H
-
+#pragma once
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -165,6 +163,4 @@ NEXPLATCOMMON_API int ParseValidInfo(const char *text, int kind);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

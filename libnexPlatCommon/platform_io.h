@@ -1,7 +1,5 @@
 // Small RAII and shell helpers the platform library's parts share.
-#ifndef NEXPLATCOMMON_PLATFORM_IO_H
-#define NEXPLATCOMMON_PLATFORM_IO_H
-
+#pragma once
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -40,5 +38,3 @@ private:
 std::optional<std::string> shellWord(const char *value);
 
 } // namespace platform
-
-#endif

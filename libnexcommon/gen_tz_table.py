@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates tz_table.cpp: the 424 zones the web interface offers, in ASCII
+"""Generates tz_table.cc: the 424 zones the web interface offers, in ASCII
 order of their names, with the POSIX TZ rule of each zone.
 
 The rules are those of the tz database release the firmware was built with
@@ -7,7 +7,7 @@ The rules are those of the tz database release the firmware was built with
 (the last line of /usr/share/zoneinfo/<Zone> is its POSIX TZ rule); zones
 whose rules changed since that release are pinned in PINNED below.
 
-Usage: gen_tz_table.py [ZONEINFO_DIR] > tz_table.cpp
+Usage: gen_tz_table.py [ZONEINFO_DIR] > tz_table.cc
 """
 import os
 import sys

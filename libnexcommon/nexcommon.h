@@ -12,9 +12,7 @@
  *
  * This header compiles as C.
  */
-#ifndef NEXCOMMON_H
-#define NEXCOMMON_H
-
+#pragma once
 #include <stdint.h>
 
 #define NEXCOMMON_API __attribute__((visibility("default")))
@@ -373,6 +371,4 @@ NEXCOMMON_API int QueryClientManufacturer(const char *prefix, char *line, int si
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -10,9 +10,7 @@
  * Every operation prints "function:[%s], line:[%05d]DBG:" diagnostics to
  * standard output.
  */
-#ifndef NVTRANS_H
-#define NVTRANS_H
-
+#pragma once
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -155,6 +153,4 @@ NVTRANS_API int nvram_get_block_index(const char *name);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

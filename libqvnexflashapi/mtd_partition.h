@@ -1,7 +1,5 @@
 // Raw MTD partitions by name, through the board seam.
-#ifndef QVNEXFLASH_MTD_PARTITION_H
-#define QVNEXFLASH_MTD_PARTITION_H
-
+#pragma once
 #include "unique_fd.h"
 
 #include <cstddef>
@@ -33,5 +31,3 @@ long readAt(int fd, void *buf, size_t len, uint64_t offset);
 bool writeAt(int fd, const void *buf, size_t len, uint64_t offset);
 
 } // namespace flash
-
-#endif

@@ -11,9 +11,7 @@
  * Failures print a message on standard error and return -1; blocks written
  * before a failure stay written.
  */
-#ifndef QVNEXFLASHAPI_H
-#define QVNEXFLASHAPI_H
-
+#pragma once
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -36,6 +34,4 @@ QVNEXFLASHAPI_API int qvnex_flash_write(const char *name, const void *data,
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

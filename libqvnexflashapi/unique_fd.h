@@ -1,7 +1,5 @@
 // Owning file descriptor.
-#ifndef QVNEXFLASH_UNIQUE_FD_H
-#define QVNEXFLASH_UNIQUE_FD_H
-
+#pragma once
 #include <unistd.h>
 
 #include <utility>
@@ -38,5 +36,3 @@ private:
 };
 
 } // namespace flash
-
-#endif

@@ -4,9 +4,7 @@
 //   -pkg.sec[.opt]   delete            +pkg.sec='type' add anonymous section
 //   |pkg.sec.opt='v' add to list       ~pkg.sec.opt='v' delete from list
 //   @pkg.sec[.opt]='name' rename       ^pkg.sec='N'    reorder
-#ifndef UCI_CHANGE_H
-#define UCI_CHANGE_H
-
+#pragma once
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +32,3 @@ std::vector<Change> parse_changes(std::string_view pkg, std::string_view text);
 bool apply_change(uci_package &pkg, const Change &c);
 
 } // namespace uci
-
-#endif

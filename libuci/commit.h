@@ -5,9 +5,7 @@
 // over the package, and only then is the change file emptied. A crash at
 // any point leaves either the old or the new package, and a save racing
 // with the commit lands either in it or in the next one.
-#ifndef UCI_COMMIT_H
-#define UCI_COMMIT_H
-
+#pragma once
 #include "files.h"
 #include "uci.h"
 
@@ -25,5 +23,3 @@ int commit(uci_context &ctx, uci_package *&pkg, bool overwrite);
 int write_committed(uci_context &ctx, const uci_package &pkg);
 
 } // namespace uci
-
-#endif

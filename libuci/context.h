@@ -1,8 +1,6 @@
 // A context: where packages are read and staged, the packages it has loaded
 // and its last error. Every operation of the C API runs on one.
-#ifndef UCI_CONTEXT_H
-#define UCI_CONTEXT_H
-
+#pragma once
 #include "change.h"
 #include "parser.h"
 #include "tree.h"
@@ -53,5 +51,3 @@ uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<
 int list_configs(uci_context &ctx, std::vector<std::string> &names);
 
 } // namespace uci
-
-#endif

@@ -1,9 +1,7 @@
 // The file handling a store needs to be safe against crashes and against
 // other processes: whole-file reads, appends and rewrites under flock, and
 // replacing a file by writing a temporary beside it and renaming it over.
-#ifndef UCI_FILES_H
-#define UCI_FILES_H
-
+#pragma once
 #include <string>
 #include <string_view>
 
@@ -53,5 +51,3 @@ int replace_file(const std::string &path, std::string_view data);
 int make_dirs(const std::string &path);
 
 } // namespace uci
-
-#endif

@@ -3,9 +3,7 @@
 // quotes take everything literally, double quotes and bare words honour
 // backslash escapes, a backslash before a newline continues the line, and
 // quoted text may span lines.
-#ifndef UCI_LEXER_H
-#define UCI_LEXER_H
-
+#pragma once
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +70,3 @@ private:
 };
 
 } // namespace uci
-
-#endif

@@ -1,9 +1,7 @@
 // References "package[.section[.option]][=value]". With extended syntax a
 // section may be "@type[N]", the N-th section of that type (0-based, negative
 // counts from the end).
-#ifndef UCI_LOOKUP_H
-#define UCI_LOOKUP_H
-
+#pragma once
 #include "uci.h"
 
 #include <string_view>
@@ -29,5 +27,3 @@ int parse_reference(char *str, bool extended, Reference &ref);
 namespace uci {
 int lookup(uci_context &ctx, uci_ptr &ptr, char *str, bool extended);
 }
-
-#endif

@@ -4,9 +4,7 @@
 // several times cheaper. A freed node is kept for the next node of its size,
 // so a long-lived package that is edited does not grow; the chunks go back
 // to the heap with the package.
-#ifndef UCI_NODE_ARENA_H
-#define UCI_NODE_ARENA_H
-
+#pragma once
 #include <cstddef>
 #include <memory_resource>
 
@@ -53,5 +51,3 @@ private:
 };
 
 } // namespace uci
-
-#endif

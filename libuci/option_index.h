@@ -4,9 +4,7 @@
 // hundred options take thousands of comparisons. Small sections are still
 // searched (cheaper than hashing); a section that grows past kLinear
 // options is indexed in a hash table from then on.
-#ifndef UCI_OPTION_INDEX_H
-#define UCI_OPTION_INDEX_H
-
+#pragma once
 #include "tree.h"
 
 #include <string_view>
@@ -35,5 +33,3 @@ private:
 };
 
 } // namespace uci
-
-#endif

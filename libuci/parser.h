@@ -3,9 +3,7 @@
 //   config TYPE ['NAME']
 //   option NAME 'VALUE'
 //   list NAME 'ITEM'
-#ifndef UCI_PARSER_H
-#define UCI_PARSER_H
-
+#pragma once
 #include "tree.h"
 
 #include <string>
@@ -26,5 +24,3 @@ bool parse_package(std::string_view text, uci_package &pkg, ParseError &err,
                    std::string *declared = nullptr);
 
 } // namespace uci
-
-#endif

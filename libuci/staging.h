@@ -1,9 +1,7 @@
 // The save directory: one change file per package, shared with every other
 // process (library users and the uci command). Writers append whole lines
 // under an exclusive flock, so concurrent saves never lose a change.
-#ifndef UCI_STAGING_H
-#define UCI_STAGING_H
-
+#pragma once
 #include "change.h"
 #include "uci.h"
 
@@ -21,5 +19,3 @@ int staged_changes(uci_context &ctx, std::string_view name, std::vector<Change> 
 int revert(uci_context &ctx, uci_ptr &ptr);
 
 } // namespace uci
-
-#endif

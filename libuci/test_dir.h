@@ -1,7 +1,5 @@
 // A scratch directory under $TMPDIR for tests, removed afterwards.
-#ifndef UCI_TEST_DIR_H
-#define UCI_TEST_DIR_H
-
+#pragma once
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,5 +45,3 @@ public:
 private:
 	std::string path_;
 };
-
-#endif

@@ -3,9 +3,7 @@
 // of uci.h are these structs; a list keeps every handle stable while other
 // elements are added, removed or moved. The list nodes of a package live in
 // its arena.
-#ifndef UCI_TREE_H
-#define UCI_TREE_H
-
+#pragma once
 #include "change.h"
 #include "node_arena.h"
 #include "uci.h"
@@ -93,5 +91,3 @@ void remove_section(uci_section &sec);
 void move_section(uci_section &sec, long pos);
 
 } // namespace uci
-
-#endif

@@ -6,9 +6,7 @@
  * Plain C interface; every function returns a UCI_* code (UCI_OK on success)
  * unless stated otherwise. Nothing here throws.
  */
-#ifndef UCI_H
-#define UCI_H
-
+#pragma once
 #include <stdbool.h>
 #include <stddef.h>
 
@@ -169,6 +167,4 @@ UCI_API const char *uci_option_list_item(const struct uci_option *opt, size_t in
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

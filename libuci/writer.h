@@ -2,9 +2,7 @@
 // per section a blank line, "config TYPE" (plus " 'NAME'" when named), then
 // a tab and "option NAME 'VALUE'" or "list NAME 'ITEM'" per value, with "'"
 // written as "'\''".
-#ifndef UCI_WRITER_H
-#define UCI_WRITER_H
-
+#pragma once
 #include "tree.h"
 
 #include <string>
@@ -18,5 +16,3 @@ void append_quoted(std::string &out, std::string_view value);
 std::string write_package(const uci_package &pkg, bool with_header);
 
 } // namespace uci
-
-#endif

@@ -1,8 +1,6 @@
 // The uci command: each command works on one context and reports errors as
 // "uci: <message>" on standard error.
-#ifndef UCI_CLI_H
-#define UCI_CLI_H
-
+#pragma once
 #include "context.h"
 
 #include <cstdio>
@@ -47,5 +45,3 @@ int cmd_batch(Cli &cli, const std::vector<std::string> &args);
 int packages_of(Cli &cli, const std::vector<std::string> &args, std::vector<std::string> &names);
 
 } // namespace uci
-
-#endif

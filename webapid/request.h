@@ -12,7 +12,7 @@ struct Request {
     // Lookup takes the last match, so a body parameter overrides the query.
     std::vector<std::pair<std::string, std::string>> params;
     std::string path;             // from the first "/" up to the "?"
-    bool has_client = false;      // client address known (see connection.cpp)
+    bool has_client = false;      // client address known (see connection.cc)
     std::string client;           // client address text when has_client
     bool gzip_accepted = false;   // "Accept-Encoding" contains "gzip"
     int function_code = -1;       // -1 unknown, 0 "get", 1 "set"
