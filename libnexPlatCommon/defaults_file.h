@@ -24,4 +24,4 @@ struct Entry {
 // return, else the first line feed, else the end. false without "=".
 bool parseEntry(std::string_view line, Entry &out);
 
-} // namespace platform::defaults
+}  // namespace platform::defaults

@@ -13,7 +13,8 @@
 
 namespace nexcommon {
 
-unsigned long roundMemTotal(unsigned long kb) {
+unsigned long roundMemTotal(unsigned long kb)
+{
     static const unsigned long sizes[] = {8192, 16384, 32768, 65536, 131072, 262144, 524288};
     if (kb <= 4096) return 0;
     for (unsigned long size : sizes)
@@ -21,14 +22,16 @@ unsigned long roundMemTotal(unsigned long kb) {
     return 1048576;
 }
 
-int memUsePercent(unsigned long total, unsigned long free) {
+int memUsePercent(unsigned long total, unsigned long free)
+{
     if (total == 0 || free == 0) return 0;
     // MemFree can only exceed the rounded total above 1 GB; that is no use.
     if (free >= total) return 0;
     return static_cast<int>((static_cast<unsigned long long>(total - free) * 100) / total);
 }
 
-int cpuUsePercent(long long total1, long long idle1, long long total2, long long idle2) {
+int cpuUsePercent(long long total1, long long idle1, long long total2, long long idle2)
+{
     long long elapsed = total2 - total1;
     if (elapsed <= 0) return 1;
     long long usage = (elapsed - (idle2 - idle1)) * 100 / elapsed;
@@ -45,14 +48,16 @@ struct CpuSample {
 
 // The aggregate "cpu" line: user nice system idle iowait irq softirq steal
 // guest. 64-bit counters: the sum of long-running counters exceeds 32 bits.
-CpuSample readCpuLine(FILE *f) {
+CpuSample readCpuLine(FILE *f)
+{
     char line[128] = {};
     CpuSample s;
     if (!fgets(line, sizeof line, f)) return s;
     long long v[9] = {};
     sscanf(line, "%*s%lld%lld%lld%lld%lld%lld%lld%lld%lld", &v[0], &v[1], &v[2], &v[3], &v[4],
            &v[5], &v[6], &v[7], &v[8]);
-    for (long long x : v) s.total += x;
+    for (long long x : v)
+        s.total += x;
     s.idle = v[3];
     return s;
 }
@@ -64,7 +69,8 @@ using namespace nexcommon;
 
 extern "C" {
 
-int getMemInfoComlib(unsigned long *total, unsigned long *free) {
+int getMemInfoComlib(unsigned long *total, unsigned long *free)
+{
     unsigned long memTotal = 0, memFree = 0;
     if (total) *total = 0;
     if (free) *free = 0;
@@ -74,8 +80,10 @@ int getMemInfoComlib(unsigned long *total, unsigned long *free) {
     while (readLineCut(f.get(), line, sizeof line)) {
         char name[32] = {}, value[32] = {};
         if (sscanf(line, "%31s %31s", name, value) != 2) continue;
-        if (strncmp(name, "MemTotal", 8) == 0) memTotal = strtoul(value, nullptr, 10);
-        else if (strncmp(name, "MemFree", 7) == 0) memFree = strtoul(value, nullptr, 10);
+        if (strncmp(name, "MemTotal", 8) == 0)
+            memTotal = strtoul(value, nullptr, 10);
+        else if (strncmp(name, "MemFree", 7) == 0)
+            memFree = strtoul(value, nullptr, 10);
     }
     memTotal = roundMemTotal(memTotal);
     if (total) *total = memTotal;
@@ -83,7 +91,8 @@ int getMemInfoComlib(unsigned long *total, unsigned long *free) {
     return memUsePercent(memTotal, memFree);
 }
 
-int getCpuUsePercentComlib(void) {
+int getCpuUsePercentComlib(void)
+{
     UniqueFile f = openFile("/proc/stat", "r");
     if (!f) return 0;
     CpuSample first = readCpuLine(f.get());
@@ -94,7 +103,8 @@ int getCpuUsePercentComlib(void) {
     return cpuUsePercent(first.total, first.idle, second.total, second.idle);
 }
 
-int mtdOpenComlib(const char *name, int flags) {
+int mtdOpenComlib(const char *name, int flags)
+{
     if (!name) return -1;
     UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
     if (!mtd) return -1;
@@ -118,7 +128,8 @@ int mtdOpenComlib(const char *name, int flags) {
     return -1;
 }
 
-int getMtdPartSizeComlib(const char *name) {
+int getMtdPartSizeComlib(const char *name)
+{
     if (!name) return 0;
     UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
     if (!mtd) return 0;

@@ -30,7 +30,8 @@ struct KernelMsg {
     char mtext[COMLIB_MSG_TEXT_SIZE];
 };
 
-int receive(comlibMsg_t *msg, int flags) {
+int receive(comlibMsg_t *msg, int flags)
+{
     if (!msg) return -1;
     if (msgqueue_id == -1) InitMsgQueueComlib();
     memset(msg, 0, sizeof *msg);
@@ -46,12 +47,14 @@ int receive(comlibMsg_t *msg, int flags) {
 constexpr std::size_t kLogLineMax = 255;  // entry lines as readers take them
 
 // Entry count from the first line; 0 when missing or not a number.
-int parseCount(const std::string &line) {
+int parseCount(const std::string &line)
+{
     if (line.empty() || line[0] < '0' || line[0] > '9') return 0;
     return atoi(line.c_str());
 }
 
-std::vector<std::string> readLogLines(const char *path, int *count) {
+std::vector<std::string> readLogLines(const char *path, int *count)
+{
     std::vector<std::string> lines;
     *count = 0;
     UniqueFile f = openFile(path, "r");
@@ -75,7 +78,8 @@ std::vector<std::string> readLogLines(const char *path, int *count) {
 
 // Replaces path with content: a temporary file in the same directory renamed
 // over it, so a reader never sees a half-written log.
-void replaceFile(const char *path, const std::string &content) {
+void replaceFile(const char *path, const std::string &content)
+{
     std::string tmp = std::string(path) + ".XXXXXX";
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return;
@@ -91,15 +95,16 @@ void replaceFile(const char *path, const std::string &content) {
     if (!ok || rename(tmp.c_str(), path) != 0) unlink(tmp.c_str());
 }
 
-std::string entryLine(int type, const char *format, va_list ap) {
+std::string entryLine(int type, const char *format, va_list ap)
+{
     time_t now = time(nullptr);
     struct tm tm;
     memset(&tm, 0, sizeof tm);
     localtime_r(&now, &tm);
     char line[kLogLineMax + 1];
-    int used = snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d%s%d%s ",
-                        tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                        tm.tm_sec, ",", type, ",");
+    int used =
+        snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d%s%d%s ", tm.tm_year + 1900,
+                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ",", type, ",");
     if (used < 0) used = 0;
     if (used < static_cast<int>(sizeof line) && format)
         vsnprintf(line + used, sizeof line - static_cast<std::size_t>(used), format, ap);
@@ -116,7 +121,8 @@ using namespace nexcommon;
 
 extern "C" {
 
-int InitMsgQueueComlib(void) {
+int InitMsgQueueComlib(void)
+{
     if (msgqueue_id != -1) return -1;
     key_t key = ftok("/var/", 120);
     if (key == -1) return -2;
@@ -124,13 +130,15 @@ int InitMsgQueueComlib(void) {
     return msgqueue_id == -1 ? -3 : 0;
 }
 
-int removeMsgQueueComlib(void) {
+int removeMsgQueueComlib(void)
+{
     if (msgqueue_id != -1) msgctl(msgqueue_id, IPC_RMID, nullptr);
     msgqueue_id = -1;
     return 0;
 }
 
-int sendMsgComlib(const comlibMsg_t *msg) {
+int sendMsgComlib(const comlibMsg_t *msg)
+{
     if (!msg) return -1;
     if (msgqueue_id == -1) InitMsgQueueComlib();
     KernelMsg k;
@@ -140,18 +148,26 @@ int sendMsgComlib(const comlibMsg_t *msg) {
     return msgsnd(msgqueue_id, &k, COMLIB_MSG_TEXT_SIZE, 0) == -1 ? -1 : 0;
 }
 
-int receiveMsgComlib(comlibMsg_t *msg) { return receive(msg, IPC_NOWAIT | MSG_NOERROR); }
+int receiveMsgComlib(comlibMsg_t *msg)
+{
+    return receive(msg, IPC_NOWAIT | MSG_NOERROR);
+}
 
-int receiveMsgBlockComlib(comlibMsg_t *msg) { return receive(msg, 0); }
+int receiveMsgBlockComlib(comlibMsg_t *msg)
+{
+    return receive(msg, 0);
+}
 
-int printMsgComlib(const comlibMsg_t *msg) {
+int printMsgComlib(const comlibMsg_t *msg)
+{
     if (!msg) return 0;
     printf("%s:%d:msg-type=%d,msg-text=%.*s\n", "printMsgComlib", 124, static_cast<int>(msg->type),
            COMLIB_MSG_TEXT_SIZE, msg->text);
     return 0;
 }
 
-void systemLogComlib(int type, const char *format, ...) {
+void systemLogComlib(int type, const char *format, ...)
+{
     if (type == COMLIB_SYSLOG_CLEAR) {
         replaceFile(COMLIB_SYSLOG_FILE, "000\n");
         return;
@@ -165,7 +181,8 @@ void systemLogComlib(int type, const char *format, ...) {
     char head[16];
     snprintf(head, sizeof head, "%03d\n", count + 1);
     std::string content(head);
-    for (const std::string &line : lines) content += line;
+    for (const std::string &line : lines)
+        content += line;
     va_list ap;
     va_start(ap, format);
     content += entryLine(type, format, ap);

@@ -21,7 +21,8 @@ constexpr std::size_t kMacTextSize = 18;  // "XX:XX:XX:XX:XX:XX" + NUL
 enum class IfQuery { Address, Netmask, HwAddr };
 
 // One socket ioctl on ifname. 1 ok, -1 request failed, 0 no socket.
-int queryInterface(const char *ifname, unsigned long request, struct ifreq *ifr) {
+int queryInterface(const char *ifname, unsigned long request, struct ifreq *ifr)
+{
     UniqueFd sock(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (sock.get() < 0) return 0;
     memset(ifr, 0, sizeof *ifr);
@@ -31,12 +32,14 @@ int queryInterface(const char *ifname, unsigned long request, struct ifreq *ifr)
     return 1;
 }
 
-void formatMac(const unsigned char *mac, char *out) {
-    snprintf(out, kMacTextSize, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2],
-             mac[3], mac[4], mac[5]);
+void formatMac(const unsigned char *mac, char *out)
+{
+    snprintf(out, kMacTextSize, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+             mac[4], mac[5]);
 }
 
-int interfaceText(const char *ifname, char *out, IfQuery what) {
+int interfaceText(const char *ifname, char *out, IfQuery what)
+{
     if (!ifname || !out) return 0;
     static const unsigned long requests[] = {SIOCGIFADDR, SIOCGIFNETMASK, SIOCGIFHWADDR};
     struct ifreq ifr;
@@ -55,10 +58,12 @@ int interfaceText(const char *ifname, char *out, IfQuery what) {
     return 1;
 }
 
-void convertCase(const char *src, char *dst, int (*conv)(int)) {
+void convertCase(const char *src, char *dst, int (*conv)(int))
+{
     if (!src || !dst) return;
     std::size_t i = 0;
-    for (; src[i]; ++i) dst[i] = static_cast<char>(conv(static_cast<unsigned char>(src[i])));
+    for (; src[i]; ++i)
+        dst[i] = static_cast<char>(conv(static_cast<unsigned char>(src[i])));
     dst[i] = '\0';
 }
 
@@ -69,7 +74,8 @@ using namespace nexcommon;
 
 extern "C" {
 
-int getIfLiveComlib(const char *ifname) {
+int getIfLiveComlib(const char *ifname)
+{
     if (!ifname) return 0;
     UniqueFile f = openFile("/proc/net/dev", "r");
     if (!f) return 0;
@@ -79,7 +85,8 @@ int getIfLiveComlib(const char *ifname) {
     }
     while (readLineCut(f.get(), line, sizeof line)) {
         char *name = line;
-        while (*name == ' ' || (*name >= 9 && *name <= 13)) ++name;
+        while (*name == ' ' || (*name >= 9 && *name <= 13))
+            ++name;
         char *colon = strchr(name, ':');
         if (!colon) continue;
         *colon = '\0';
@@ -88,19 +95,23 @@ int getIfLiveComlib(const char *ifname) {
     return 0;
 }
 
-int getIfIpComlib(const char *ifname, char *out) {
+int getIfIpComlib(const char *ifname, char *out)
+{
     return interfaceText(ifname, out, IfQuery::Address);
 }
 
-int getIfMaskComlib(const char *ifname, char *out) {
+int getIfMaskComlib(const char *ifname, char *out)
+{
     return interfaceText(ifname, out, IfQuery::Netmask);
 }
 
-int getIfMacComlib(const char *ifname, char *out) {
+int getIfMacComlib(const char *ifname, char *out)
+{
     return interfaceText(ifname, out, IfQuery::HwAddr);
 }
 
-int getIfNetMacComlib(const char *ifname, unsigned char *out) {
+int getIfNetMacComlib(const char *ifname, unsigned char *out)
+{
     if (!ifname || !out) return 0;
     struct ifreq ifr;
     if (queryInterface(ifname, SIOCGIFHWADDR, &ifr) != 1) return 0;
@@ -108,7 +119,8 @@ int getIfNetMacComlib(const char *ifname, unsigned char *out) {
     return 1;
 }
 
-int getDnsComlib(char *dns1, char *dns2, const char *path) {
+int getDnsComlib(char *dns1, char *dns2, const char *path)
+{
     if (!path) path = "/etc/resolv.conf";
     if (!dns1 || !dns2) return 0;
     dns1[0] = '\0';
@@ -127,7 +139,8 @@ int getDnsComlib(char *dns1, char *dns2, const char *path) {
     return count;
 }
 
-int getArpMacByIpComlib(const char *ip, char *mac) {
+int getArpMacByIpComlib(const char *ip, char *mac)
+{
     if (!ip || !mac) return 0;
     UniqueFile f = openFile("/proc/net/arp", "r");
     if (!f) {
@@ -150,7 +163,8 @@ int getArpMacByIpComlib(const char *ip, char *mac) {
     return 0;
 }
 
-int etherAtoeComlib(const char *text, unsigned char *out) {
+int etherAtoeComlib(const char *text, unsigned char *out)
+{
     if (!out) return 0;
     memset(out, 0, 6);
     if (!text) return 0;
@@ -166,22 +180,31 @@ int etherAtoeComlib(const char *text, unsigned char *out) {
     return fields == 6 ? 1 : 0;
 }
 
-char *etherEtoaComlib(const unsigned char *mac, char *out) {
+char *etherEtoaComlib(const unsigned char *mac, char *out)
+{
     if (!mac || !out) return out;
     formatMac(mac, out);
     return out;
 }
 
-void strToLowerComlib(const char *src, char *dst) { convertCase(src, dst, tolower); }
+void strToLowerComlib(const char *src, char *dst)
+{
+    convertCase(src, dst, tolower);
+}
 
-void strToUpperComlib(const char *src, char *dst) { convertCase(src, dst, toupper); }
+void strToUpperComlib(const char *src, char *dst)
+{
+    convertCase(src, dst, toupper);
+}
 
-int checkCpuEndianComlib(void) {
+int checkCpuEndianComlib(void)
+{
     puts("Big endian CPU");
     return 1;
 }
 
-int checkBrNicComlib(const char *unused, const char *ifname) {
+int checkBrNicComlib(const char *unused, const char *ifname)
+{
     (void)unused;
     if (!ifname) return 0;
     char listing[128];
@@ -189,7 +212,8 @@ int checkBrNicComlib(const char *unused, const char *ifname) {
     return strstr(listing, ifname) ? 1 : 0;
 }
 
-int checkUsbPlugComlib(void) {
+int checkUsbPlugComlib(void)
+{
     const char *path = "/proc/bus/usb/devices";
     UniqueFile f = openFile(path, "r");
     if (!f) {

@@ -18,7 +18,7 @@ namespace nexcommon {
 namespace {
 
 constexpr const char *kEchoMarker = "/tmp/cmdprintout";
-constexpr int kChunkSize = 256;     // one output line, or 255 characters of it
+constexpr int kChunkSize = 256;  // one output line, or 255 characters of it
 constexpr int kStatLineSize = 1024;
 constexpr std::size_t kCommNameMax = 32;
 constexpr int kPidScans = 5;
@@ -31,7 +31,8 @@ using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
 // Short command name of process pid from /proc/<pid>/stat: the text between
 // the first "(" and the LAST ")" (names may hold ") "), at most 32 characters.
-bool readProcName(int pid, int *parsedPid, char (&name)[kCommNameMax + 1]) {
+bool readProcName(int pid, int *parsedPid, char (&name)[kCommNameMax + 1])
+{
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/stat", pid);
     char line[kStatLineSize] = {};
@@ -53,7 +54,8 @@ bool readProcName(int pid, int *parsedPid, char (&name)[kCommNameMax + 1]) {
     return true;
 }
 
-int scanProcOnce(const char *wanted) {
+int scanProcOnce(const char *wanted)
+{
     UniqueDir dir(opendir("/proc"));
     if (!dir) return 0;
     while (dirent *entry = readdir(dir.get())) {
@@ -73,7 +75,8 @@ int scanProcOnce(const char *wanted) {
 
 }  // namespace
 
-int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap) {
+int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap)
+{
     memset(cmd, 0, sizeof cmd);
     int len = vsnprintf(cmd, sizeof cmd, format, ap);
     struct stat st;
@@ -84,7 +87,8 @@ int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap) {
     return len;
 }
 
-void runCommand(const char *cmd) {
+void runCommand(const char *cmd)
+{
     fflush(nullptr);  // keep our buffered output ahead of the child's
     int status = system(cmd);
     (void)status;  // callers check the command's effect, not its status
@@ -96,7 +100,8 @@ using namespace nexcommon;
 
 extern "C" {
 
-int doSystemCmdComlib(const char *format, ...) {
+int doSystemCmdComlib(const char *format, ...)
+{
     if (!format) return 0;
     char cmd[kCmdSize];
     va_list ap;
@@ -107,7 +112,8 @@ int doSystemCmdComlib(const char *format, ...) {
     return len;
 }
 
-int doShellComlib(const char *cmd, char *out, int outsize) {
+int doShellComlib(const char *cmd, char *out, int outsize)
+{
     if (!cmd || !out) return -1;
     UniquePipe pipe(popen(cmd, "r"));
     if (!pipe) return -1;
@@ -127,7 +133,8 @@ int doShellComlib(const char *cmd, char *out, int outsize) {
     return total;
 }
 
-int doSysCmdOutbufComlib(char *out, int outsize, const char *format, ...) {
+int doSysCmdOutbufComlib(char *out, int outsize, const char *format, ...)
+{
     if (!format) return -1;
     char cmd[kCmdSize];
     va_list ap;
@@ -137,7 +144,8 @@ int doSysCmdOutbufComlib(char *out, int outsize, const char *format, ...) {
     return doShellComlib(cmd, out, outsize);
 }
 
-int logCmdComlib(const char *cmd) {
+int logCmdComlib(const char *cmd)
+{
     UniqueFile log = openFile("/tmp/cmd.log", "a+");
     if (!log) return 0;
     time_t now = time(nullptr);
@@ -147,7 +155,8 @@ int logCmdComlib(const char *cmd) {
     return 1;
 }
 
-int daemonInitComlib(void) {
+int daemonInitComlib(void)
+{
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid > 0) exit(0);
@@ -159,7 +168,8 @@ int daemonInitComlib(void) {
     return 0;
 }
 
-int getProcPidComlib(const char *name) {
+int getProcPidComlib(const char *name)
+{
     if (!name) return 0;
     for (int scan = 0; scan < kPidScans; ++scan) {
         int pid = scanProcOnce(name);
@@ -169,24 +179,28 @@ int getProcPidComlib(const char *name) {
     return 0;
 }
 
-int sendSignalComlib(const char *name, int sig) {
+int sendSignalComlib(const char *name, int sig)
+{
     int pid = getProcPidComlib(name);
     if (pid < 1) return 0;
     kill(pid, sig);
     return 1;
 }
 
-int checkAppExistComlib(const char *name) {
+int checkAppExistComlib(const char *name)
+{
     return getProcPidComlib(name) >= 1 ? 1 : 0;
 }
 
-int checkFileExistComlib(const char *path) {
+int checkFileExistComlib(const char *path)
+{
     if (!path) return 0;
     struct stat st;
     return stat(path, &st) == 0 ? 1 : 0;
 }
 
-int checkModuleExistComlib(const char *module) {
+int checkModuleExistComlib(const char *module)
+{
     if (!module) return 0;
     UniqueFile f = openFile("/proc/modules", "r");
     if (!f) return 0;
@@ -199,7 +213,8 @@ int checkModuleExistComlib(const char *module) {
     return 0;
 }
 
-int writeProPidComlib(const char *name) {
+int writeProPidComlib(const char *name)
+{
     if (!name) return -1;
     char path[128];
     int len = snprintf(path, sizeof path, "/var/run/%s.pid", name);
@@ -210,10 +225,12 @@ int writeProPidComlib(const char *name) {
     return 0;
 }
 
-int shellQuoteComlib(const char *value, char *out, int size) {
+int shellQuoteComlib(const char *value, char *out, int size)
+{
     if (!value || !out || size < 1) return 0;
     std::size_t need = 3;  // two quotes and the NUL
-    for (const char *p = value; *p; ++p) need += (*p == '\'') ? 4 : 1;
+    for (const char *p = value; *p; ++p)
+        need += (*p == '\'') ? 4 : 1;
     if (need > static_cast<std::size_t>(size)) {
         out[0] = '\0';
         return 0;

@@ -30,7 +30,8 @@ constexpr const char *kBrandInfo = "/etc/BrandInfo";
 constexpr std::size_t kHostNameSize = 128;
 
 // The value as one single-quoted shell word; empty when it cannot be quoted.
-std::string quoted(const char *value) {
+std::string quoted(const char *value)
+{
     if (!value) return {};
     std::string out(strlen(value) * 4 + 3, '\0');
     if (!shellQuoteComlib(value, out.data(), static_cast<int>(out.size()))) return {};
@@ -38,7 +39,8 @@ std::string quoted(const char *value) {
     return out;
 }
 
-bool isCountedTcpState(const char *state) {
+bool isCountedTcpState(const char *state)
+{
     static const char *const states[] = {"ESTABLISHED", "FIN_WAIT_1", "FIN_WAIT_2", "CLOSE_WAIT",
                                          "CLOSING",     "LAST_ACK",   "TIME_WAIT"};
     for (const char *s : states)
@@ -48,7 +50,8 @@ bool isCountedTcpState(const char *state) {
 
 // Sums "uniq -c" records of the result file: TCP records count when their
 // state is one of the established-or-closing states, UDP records always.
-int sumConnections(const char *resultPath, bool tcp) {
+int sumConnections(const char *resultPath, bool tcp)
+{
     UniqueFile f = openFile(resultPath, "r");
     if (!f) return 0;
     int count = 0;
@@ -66,7 +69,8 @@ int sumConnections(const char *resultPath, bool tcp) {
 }
 
 // 1 when the first line of the result file holds anything.
-int resultHasLine(const char *resultPath) {
+int resultHasLine(const char *resultPath)
+{
     UniqueFile f = openFile(resultPath, "r");
     if (!f) return 0;
     char buf[16] = {};
@@ -80,33 +84,39 @@ using namespace nexcommon;
 
 extern "C" {
 
-unsigned int TimeNow(void) {
+unsigned int TimeNow(void)
+{
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     // 32-bit arithmetic on purpose: only differences of nearby readings count.
-    return static_cast<unsigned int>(tv.tv_sec) * 1000u + static_cast<unsigned int>(tv.tv_usec / 1000);
+    return static_cast<unsigned int>(tv.tv_sec) * 1000u +
+           static_cast<unsigned int>(tv.tv_usec / 1000);
 }
 
 double GetTrafficRate(unsigned long long cur, unsigned long long old, double curTime,
-                      double oldTime) {
+                      double oldTime)
+{
     double bytes = static_cast<double>(cur - old);
     double seconds = (curTime - oldTime) / 1000.0;
     return bytes / seconds / 1000.0;
 }
 
 double GetClientDownTrafficRate(unsigned long long cur, unsigned long long old, double curTime,
-                                double oldTime) {
+                                double oldTime)
+{
     if (oldTime == 0.0) return 0.0;  // no earlier sample
     return GetTrafficRate(cur, old, curTime, oldTime);
 }
 
 double GetClientUpTrafficRate(unsigned long long cur, unsigned long long old, double curTime,
-                              double oldTime) {
+                              double oldTime)
+{
     return GetClientDownTrafficRate(cur, old, curTime, oldTime);
 }
 
 double GetGeneralDownTrafficRate(unsigned long long cur, unsigned long long *old, double curTime,
-                                 double *oldTime, int update) {
+                                 double *oldTime, int update)
+{
     if (!old || !oldTime) return 0.0;
     double rate = *oldTime != 0.0 ? GetTrafficRate(cur, *old, curTime, *oldTime) : 0.0;
     *old = cur;
@@ -115,11 +125,13 @@ double GetGeneralDownTrafficRate(unsigned long long cur, unsigned long long *old
 }
 
 double GetGeneralUpTrafficRate(unsigned long long cur, unsigned long long *old, double curTime,
-                               double *oldTime, int update) {
+                               double *oldTime, int update)
+{
     return GetGeneralDownTrafficRate(cur, old, curTime, oldTime, update);
 }
 
-void GetShowTrafficRateString(char *buf, int size, double rate) {
+void GetShowTrafficRateString(char *buf, int size, double rate)
+{
     if (!buf || size < 1) return;
     const std::size_t n = static_cast<std::size_t>(size);
     if (rate >= 1000000)
@@ -130,7 +142,8 @@ void GetShowTrafficRateString(char *buf, int size, double rate) {
         snprintf(buf, n, "%.2lfK/s", rate + 0.005);
 }
 
-void GetShowTrafficTypeString(char *buf, int size, unsigned long long bytes) {
+void GetShowTrafficTypeString(char *buf, int size, unsigned long long bytes)
+{
     if (!buf || size < 1) return;
     const std::size_t n = static_cast<std::size_t>(size);
     const double b = static_cast<double>(bytes);
@@ -144,7 +157,8 @@ void GetShowTrafficTypeString(char *buf, int size, unsigned long long bytes) {
         snprintf(buf, n, "%lluB", bytes);
 }
 
-void GetGeneralTrafficType(unsigned long long *sent, unsigned long long *recv, const char *ifname) {
+void GetGeneralTrafficType(unsigned long long *sent, unsigned long long *recv, const char *ifname)
+{
     std::string name = quoted(ifname);
     if (name.empty() || !sent || !recv) return;
     doSystemCmdComlib("cat /proc/net/dev | grep %s > %s", name.c_str(), kGeneralOut);
@@ -158,7 +172,8 @@ void GetGeneralTrafficType(unsigned long long *sent, unsigned long long *recv, c
     *sent = tx;
 }
 
-void GetClientTrafficType(const char *ip, unsigned long long *up, unsigned long long *down) {
+void GetClientTrafficType(const char *ip, unsigned long long *up, unsigned long long *down)
+{
     std::string addr = quoted(ip);
     if (addr.empty() || !up || !down) return;
     doSystemCmdComlib("iptables -nvxL FORWARD | grep %s  | awk '{print $1,$2,$8,$9}' > %s",
@@ -175,72 +190,84 @@ void GetClientTrafficType(const char *ip, unsigned long long *up, unsigned long 
     }
 }
 
-int IsHaveIptableRule(const char *ip) {
+int IsHaveIptableRule(const char *ip)
+{
     std::string addr = quoted(ip);
     if (addr.empty()) return 0;
     doSystemCmdComlib("iptables -nvxL FORWARD | grep %s > %s", addr.c_str(), kClientOut);
     return resultHasLine(kClientOut);
 }
 
-void UpdateIptable(const char *ip) {
+void UpdateIptable(const char *ip)
+{
     std::string addr = quoted(ip);
     if (addr.empty() || IsHaveIptableRule(ip)) return;
     doSystemCmdComlib("iptables -I FORWARD 1 -d %s -j ACCEPT", addr.c_str());
     doSystemCmdComlib("iptables -I FORWARD 2 -s %s -j ACCEPT", addr.c_str());
 }
 
-int GetGeneralTCPConnectNumber(int *count) {
-    doSystemCmdComlib("cat /proc/net/nf_conntrack | grep tcp | awk '{print $6}' | sort  | uniq -c "
-                      "| sort > %s",
-                      kGeneralOut);
+int GetGeneralTCPConnectNumber(int *count)
+{
+    doSystemCmdComlib(
+        "cat /proc/net/nf_conntrack | grep tcp | awk '{print $6}' | sort  | uniq -c "
+        "| sort > %s",
+        kGeneralOut);
     int n = sumConnections(kGeneralOut, true);
     if (count) *count = n;
     return 0;
 }
 
-int GetClientTCPConnectNumber(const char *ip, int *count) {
+int GetClientTCPConnectNumber(const char *ip, int *count)
+{
     std::string addr = quoted(ip);
     int n = 0;
     if (!addr.empty()) {
-        doSystemCmdComlib("cat /proc/net/nf_conntrack | grep tcp | grep %s | awk '{print $6}' | "
-                          "sort  | uniq -c | sort > %s",
-                          addr.c_str(), kClientOut);
+        doSystemCmdComlib(
+            "cat /proc/net/nf_conntrack | grep tcp | grep %s | awk '{print $6}' | "
+            "sort  | uniq -c | sort > %s",
+            addr.c_str(), kClientOut);
         n = sumConnections(kClientOut, true);
     }
     if (count) *count = n;
     return 0;
 }
 
-int GetGeneralUDPConnectNumber(int *count) {
-    doSystemCmdComlib("cat /proc/net/nf_conntrack | grep udp  | awk '{print $6,$7, $8, $9}' | "
-                      "sort  | uniq -c | sort > %s",
-                      kGeneralOut);
+int GetGeneralUDPConnectNumber(int *count)
+{
+    doSystemCmdComlib(
+        "cat /proc/net/nf_conntrack | grep udp  | awk '{print $6,$7, $8, $9}' | "
+        "sort  | uniq -c | sort > %s",
+        kGeneralOut);
     int n = sumConnections(kGeneralOut, false);
     if (count) *count = n;
     return 0;
 }
 
-int GetClientUDPConnectNumber(const char *ip, int *count) {
+int GetClientUDPConnectNumber(const char *ip, int *count)
+{
     std::string addr = quoted(ip);
     int n = 0;
     if (!addr.empty()) {
-        doSystemCmdComlib("cat /proc/net/nf_conntrack | grep udp  | grep %s | awk '{print $6,$7, "
-                          "$8, $9}' | sort  | uniq -c | sort > %s",
-                          addr.c_str(), kClientOut);
+        doSystemCmdComlib(
+            "cat /proc/net/nf_conntrack | grep udp  | grep %s | awk '{print $6,$7, "
+            "$8, $9}' | sort  | uniq -c | sort > %s",
+            addr.c_str(), kClientOut);
         n = sumConnections(kClientOut, false);
     }
     if (count) *count = n;
     return 0;
 }
 
-int IsDhcpIp(const char *ip) {
+int IsDhcpIp(const char *ip)
+{
     std::string addr = quoted(ip);
     if (addr.empty() || !checkFileExistComlib(kLeases)) return 0;
     doSystemCmdComlib("cat %s | grep %s > %s", kLeases, addr.c_str(), kClientOut);
     return resultHasLine(kClientOut);
 }
 
-int GetDHCPHostName(const char *text, char *out) {
+int GetDHCPHostName(const char *text, char *out)
+{
     std::string word = quoted(text);
     if (word.empty() || !out || !checkFileExistComlib(kLeases)) return 0;
     doSystemCmdComlib("cat %s | grep %s | awk '{print $4}' > %s", kLeases, word.c_str(),
@@ -253,7 +280,8 @@ int GetDHCPHostName(const char *text, char *out) {
     return 1;
 }
 
-char *GetHostName(const char *ip) {
+char *GetHostName(const char *ip)
+{
     static char hostName[kHostNameSize];
     static char unknown[] = "unknown";
     memset(hostName, 0, sizeof hostName);
@@ -271,34 +299,41 @@ char *GetHostName(const char *ip) {
         return hostName;
     }
     switch (h_errno) {
-    case HOST_NOT_FOUND: puts("The specified host is unknown."); break;
-    case TRY_AGAIN:
-        puts("A temporary error occurred on the authoritative domain name server. Please try "
-             "again later.");
-        break;
-    case NO_RECOVERY:
-        puts("An error cannot be made on the name server that was not recovered.");
-        break;
-    default: break;
+        case HOST_NOT_FOUND:
+            puts("The specified host is unknown.");
+            break;
+        case TRY_AGAIN:
+            puts(
+                "A temporary error occurred on the authoritative domain name server. Please try "
+                "again later.");
+            break;
+        case NO_RECOVERY:
+            puts("An error cannot be made on the name server that was not recovered.");
+            break;
+        default:
+            break;
     }
     return unknown;
 }
 
 void WriteTrafficDataToTmpFile(const char *key, unsigned long long first, unsigned long long second,
-                               unsigned int third) {
+                               unsigned int third)
+{
     if (!key) return;
     UniqueFile f = openFile(kTrafficStaging, "a");
     if (!f) return;
     fprintf(f.get(), "%s %llu %llu %u\n", key, first, second, third);
 }
 
-void UpateTrafficDataToFile(void) {
+void UpateTrafficDataToFile(void)
+{
     doSystemCmdComlib("cat %s > %s", kTrafficStaging, kTrafficData);
     doSystemCmdComlib("rm %s", kTrafficStaging);
 }
 
 void ReadTrafficOldDataFormFile(const char *key, unsigned long long *first,
-                                unsigned long long *second, unsigned int *third) {
+                                unsigned long long *second, unsigned int *third)
+{
     if (!first || !second || !third) return;
     *first = 0;
     *second = 0;
@@ -318,7 +353,8 @@ void ReadTrafficOldDataFormFile(const char *key, unsigned long long *first,
     *third = c;
 }
 
-int MacStrToBin(const char *text, unsigned char *out) {
+int MacStrToBin(const char *text, unsigned char *out)
+{
     if (!text || !out) return -1;
     const char *p = text;
     for (int i = 0; i < 6; ++i) {
@@ -335,14 +371,16 @@ int MacStrToBin(const char *text, unsigned char *out) {
     return 0;
 }
 
-void GetMacOUI(const char *mac, char *out) {
+void GetMacOUI(const char *mac, char *out)
+{
     if (!out) return;
     unsigned char bin[6] = {};
     if (mac) MacStrToBin(mac, bin);
     snprintf(out, 9, "%2.2x-%2.2x-%2.2x", bin[0], bin[1], bin[2]);
 }
 
-int QueryClientManufacturer(const char *prefix, char *line, int size) {
+int QueryClientManufacturer(const char *prefix, char *line, int size)
+{
     std::string word = quoted(prefix);
     if (word.empty() || !line || size < 1) return 0;
     // The command names the list itself: pcBrandInfoPath only tells callers

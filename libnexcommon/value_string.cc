@@ -15,14 +15,16 @@ namespace {
 constexpr const char *kModemDir = "/var/usbmodem/";
 constexpr std::size_t kModemPathSize = 64;
 
-bool modemPath(const char *name, char (&path)[kModemPathSize]) {
+bool modemPath(const char *name, char (&path)[kModemPathSize])
+{
     int len = snprintf(path, sizeof path, "%s%s", kModemDir, name);
     return len >= 0 && len < static_cast<int>(sizeof path);
 }
 
 }  // namespace
 
-std::optional<std::string_view> nthField(std::string_view list, int n, char sep) {
+std::optional<std::string_view> nthField(std::string_view list, int n, char sep)
+{
     if (n < 0) return std::nullopt;
     for (int i = 0; i < n; ++i) {
         std::size_t at = list.find(sep);
@@ -32,7 +34,8 @@ std::optional<std::string_view> nthField(std::string_view list, int n, char sep)
     return list.substr(0, list.find(sep));
 }
 
-std::string deleteFields(std::string_view list, const int *index, int count, char sep) {
+std::string deleteFields(std::string_view list, const int *index, int count, char sep)
+{
     std::string kept;
     bool first = true;
     int pos = 0;
@@ -51,7 +54,8 @@ std::string deleteFields(std::string_view list, const int *index, int count, cha
     }
 }
 
-std::optional<std::string> ubusMemberValue(std::string_view line, std::string_view key) {
+std::optional<std::string> ubusMemberValue(std::string_view line, std::string_view key)
+{
     std::size_t at = line.find(key);
     if (at == std::string_view::npos) return std::nullopt;
     const std::size_t afterKey = at + key.size();
@@ -75,7 +79,8 @@ using namespace nexcommon;
 
 extern "C" {
 
-int getNthValueSafeComlib(int n, const char *value, char delimit, char *result, int len) {
+int getNthValueSafeComlib(int n, const char *value, char delimit, char *result, int len)
+{
     if (!value || !result || len < 1) return -1;
     // A NUL separator cannot occur inside the list: the list is one field.
     std::optional<std::string_view> field = nthField(value, n, delimit);
@@ -86,7 +91,8 @@ int getNthValueSafeComlib(int n, const char *value, char delimit, char *result, 
     return 0;
 }
 
-int deleteNthValueMultiComlib(const int *index, int count, char *value, char delimit) {
+int deleteNthValueMultiComlib(const int *index, int count, char *value, char delimit)
+{
     if (!index || count < 1 || !value) return 0;
     std::string kept = deleteFields(value, index, count, delimit);
     // Never longer than the list it replaces.
@@ -94,7 +100,8 @@ int deleteNthValueMultiComlib(const int *index, int count, char *value, char del
     return 0;
 }
 
-int readValueByNameComlib(const char *name, char *value, const char *path) {
+int readValueByNameComlib(const char *name, char *value, const char *path)
+{
     if (!name || !value || !path) return 0;
     UniqueFile f = openFile(path, "r");
     if (!f) return 0;
@@ -111,7 +118,8 @@ int readValueByNameComlib(const char *name, char *value, const char *path) {
     return 0;
 }
 
-int getValueFromUbusComlib(const char *cmd, const char *key, char *value) {
+int getValueFromUbusComlib(const char *cmd, const char *key, char *value)
+{
     if (!cmd || !key || !value) return 0;
     UniquePipe pipe(popen(cmd, "r"));
     if (!pipe) return 0;
@@ -126,7 +134,8 @@ int getValueFromUbusComlib(const char *cmd, const char *key, char *value) {
     return 0;
 }
 
-int File_Set_Modem_Info(const char *name, const char *text) {
+int File_Set_Modem_Info(const char *name, const char *text)
+{
     char path[kModemPathSize];
     if (!name || !modemPath(name, path)) return -1;
     UniqueFile f = openFile(path, "w+");
@@ -135,7 +144,8 @@ int File_Set_Modem_Info(const char *name, const char *text) {
     return 0;
 }
 
-int File_Get_Modem_Info(const char *name, char *buf, int size) {
+int File_Get_Modem_Info(const char *name, char *buf, int size)
+{
     char path[kModemPathSize];
     if (!name || !buf || !modemPath(name, path)) return -1;
     UniqueFile f = openFile(path, "r");

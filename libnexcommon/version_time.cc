@@ -36,7 +36,8 @@ char gUnknownVersion[] = COMLIB_UNKNOWN_VERSION;
 // Value of the record line holding key: the text from the fixed column after
 // "KEY " to the newline, cut to 31 characters. The buffer keeps its last value
 // when the key is missing.
-char *readVersion(const char *key, char (&buf)[kVersionSize]) {
+char *readVersion(const char *key, char (&buf)[kVersionSize])
+{
     UniqueFile f = openFile(COMLIB_VERSION_FILE, "r");
     if (!f) return gUnknownVersion;
     const std::size_t column = strlen(key) + 1;
@@ -53,7 +54,8 @@ char *readVersion(const char *key, char (&buf)[kVersionSize]) {
     return buf;
 }
 
-void formatDuration(unsigned long seconds, char *out) {
+void formatDuration(unsigned long seconds, char *out)
+{
     unsigned long hours = seconds / 3600;
     unsigned long minutes = (seconds % 3600) / 60;
     unsigned long secs = seconds % 60;
@@ -73,7 +75,8 @@ using namespace nexcommon;
 
 extern "C" {
 
-int recordInfoVersionFileComlib(void) {
+int recordInfoVersionFileComlib(void)
+{
     {
         UniqueFile f = openFile(COMLIB_VERSION_FILE, "w");
         if (!f) return 0;
@@ -92,16 +95,24 @@ int recordInfoVersionFileComlib(void) {
     return 1;
 }
 
-char *getSoftVersionComlib(void) { return readVersion("SOFT_WARE_VERSION", gSoftVersion); }
+char *getSoftVersionComlib(void)
+{
+    return readVersion("SOFT_WARE_VERSION", gSoftVersion);
+}
 
-char *getHardwareVersionComlib(void) { return readVersion("HW_VERSION", gHwVersion); }
+char *getHardwareVersionComlib(void)
+{
+    return readVersion("HW_VERSION", gHwVersion);
+}
 
-char *getBuildTimeComlib(void) {
+char *getBuildTimeComlib(void)
+{
     snprintf(gBuildTime, sizeof gBuildTime, "%s %s", kBuildDate, kBuildClock);
     return gBuildTime;
 }
 
-void getCurTimeComlib(char *out) {
+void getCurTimeComlib(char *out)
+{
     if (!out) return;
     time_t now = time(nullptr);
     struct tm tm;
@@ -110,12 +121,13 @@ void getCurTimeComlib(char *out) {
         return;
     }
     char text[64];
-    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
-             tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+             tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     copyCut(out, 20, text);  // callers pass 20 bytes
 }
 
-unsigned long getUpTimeComlib(void) {
+unsigned long getUpTimeComlib(void)
+{
     UniqueFd fd(open("/proc/uptime", O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return 0;
     char text[65] = {};
@@ -127,7 +139,8 @@ unsigned long getUpTimeComlib(void) {
     return strtoul(text, nullptr, 10);
 }
 
-void getSysUptimeComlib(char *out) {
+void getSysUptimeComlib(char *out)
+{
     if (!out) return;
     struct sysinfo info;
     memset(&info, 0, sizeof info);
@@ -135,12 +148,14 @@ void getSysUptimeComlib(char *out) {
     formatDuration(static_cast<unsigned long>(info.uptime), out);
 }
 
-void getFormatTimeStrBySecComlib(const char *seconds, char *out) {
+void getFormatTimeStrBySecComlib(const char *seconds, char *out)
+{
     if (!out) return;
     formatDuration(static_cast<unsigned long>(seconds ? atol(seconds) : 0), out);
 }
 
-int setSystemTimeComlib(const char *date) {
+int setSystemTimeComlib(const char *date)
+{
     if (!date) return -1;
     int year = 0, month = 0, day = 0;
     int fields = sscanf(date, "%d-%d-%d", &year, &month, &day);
@@ -165,7 +180,8 @@ int setSystemTimeComlib(const char *date) {
     return 0;
 }
 
-int getSysZoneComlib(const char *name, char *tz) {
+int getSysZoneComlib(const char *name, char *tz)
+{
     if (!name) return COMLIB_TZ_UNKNOWN;
     for (int i = 0; i < kTzZoneCount; ++i) {
         if (strcmp(kTzZones[i].name, name) == 0) {
@@ -176,7 +192,8 @@ int getSysZoneComlib(const char *name, char *tz) {
     return COMLIB_TZ_UNKNOWN;
 }
 
-int getSysZoneByIndexComlib(int index, char *name, char *tz) {
+int getSysZoneByIndexComlib(int index, char *name, char *tz)
+{
     if (index < 0 || index >= kTzZoneCount || !name || !tz) return 1;
     strcpy(name, kTzZones[index].name);
     strcpy(tz, kTzZones[index].tz);

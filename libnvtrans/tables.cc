@@ -5,6 +5,8 @@
 // package; a lookup of a non-empty name never matches them.
 #include "nvtrans.h"
 
+// One table row per line, as the tables are read and reviewed.
+// clang-format off
 namespace {
 
 // Block 1: package ddns
@@ -1047,13 +1049,18 @@ const nvtrans_row kQvcloudServer[] = {
 };
 
 }  // namespace
+// clang-format on
 
 // Each block's accessor pair, named after its stem.
-#define NVTRANS_ACCESSORS(stem)                                                        \
-	extern "C" NVTRANS_API const nvtrans_row *getStrTrans##stem##Point(void) { return k##stem; } \
-	extern "C" NVTRANS_API int getTrans##stem##Length(void) {                           \
-		return static_cast<int>(sizeof(k##stem) / sizeof(k##stem[0]));                    \
-	}
+#define NVTRANS_ACCESSORS(stem)                                              \
+    extern "C" NVTRANS_API const nvtrans_row *getStrTrans##stem##Point(void) \
+    {                                                                        \
+        return k##stem;                                                      \
+    }                                                                        \
+    extern "C" NVTRANS_API int getTrans##stem##Length(void)                  \
+    {                                                                        \
+        return static_cast<int>(sizeof(k##stem) / sizeof(k##stem[0]));       \
+    }
 
 NVTRANS_ACCESSORS(DDNS)
 NVTRANS_ACCESSORS(DHCP)
@@ -1094,67 +1101,67 @@ NVTRANS_ACCESSORS(QvcloudServer)
 namespace {
 
 struct BlockAccess {
-	const nvtrans_row *(*table)(void);
-	int (*length)(void);
+    const nvtrans_row *(*table)(void);
+    int (*length)(void);
 };
 
 // Indexed by block index - 1.
 #define NVTRANS_BLOCK(stem) {getStrTrans##stem##Point, getTrans##stem##Length},
 const BlockAccess kBlocks[NVTRANS_BLOCK_COUNT] = {
-    NVTRANS_BLOCK(DDNS)  // 1
-    NVTRANS_BLOCK(DHCP)  // 2
-    NVTRANS_BLOCK(DHCP6C)  // 3
-    NVTRANS_BLOCK(Dhcrelay)  // 4
-    NVTRANS_BLOCK(Dropbear)  // 5
-    NVTRANS_BLOCK(Firewall)  // 6
-    NVTRANS_BLOCK(Ipsec)  // 7
-    NVTRANS_BLOCK(Lacpd)  // 8
-    NVTRANS_BLOCK(Lbd)  // 9
-    NVTRANS_BLOCK(Luci)  // 10
-    NVTRANS_BLOCK(Macsec)  // 11
-    NVTRANS_BLOCK(Mcproxy)  // 12
-    NVTRANS_BLOCK(Mcsd)  // 13
-    NVTRANS_BLOCK(Multiwan)  // 14
-    NVTRANS_BLOCK(Network)  // 15
-    NVTRANS_BLOCK(NSS)  // 16
-    NVTRANS_BLOCK(PPPoE)  // 17
-    NVTRANS_BLOCK(PureFtpd)  // 18
-    NVTRANS_BLOCK(Qos)  // 19
-    NVTRANS_BLOCK(Radvd)  // 20
-    NVTRANS_BLOCK(Repacd)  // 21
-    NVTRANS_BLOCK(Ripd)  // 22
-    NVTRANS_BLOCK(RSTP)  // 23
-    NVTRANS_BLOCK(Samba)  // 24
-    NVTRANS_BLOCK(SkbRecycler)  // 25
-    NVTRANS_BLOCK(SsidSteering)  // 26
-    NVTRANS_BLOCK(System)  // 27
-    NVTRANS_BLOCK(Thermal)  // 28
-    NVTRANS_BLOCK(Ubootenv)  // 29
-    NVTRANS_BLOCK(Ucitrack)  // 30
-    NVTRANS_BLOCK(Uhttpd)  // 31
-    NVTRANS_BLOCK(Upnpd)  // 32
-    NVTRANS_BLOCK(Wireless)  // 33
-    NVTRANS_BLOCK(Wsplcd)  // 34
+    NVTRANS_BLOCK(DDNS)           // 1
+    NVTRANS_BLOCK(DHCP)           // 2
+    NVTRANS_BLOCK(DHCP6C)         // 3
+    NVTRANS_BLOCK(Dhcrelay)       // 4
+    NVTRANS_BLOCK(Dropbear)       // 5
+    NVTRANS_BLOCK(Firewall)       // 6
+    NVTRANS_BLOCK(Ipsec)          // 7
+    NVTRANS_BLOCK(Lacpd)          // 8
+    NVTRANS_BLOCK(Lbd)            // 9
+    NVTRANS_BLOCK(Luci)           // 10
+    NVTRANS_BLOCK(Macsec)         // 11
+    NVTRANS_BLOCK(Mcproxy)        // 12
+    NVTRANS_BLOCK(Mcsd)           // 13
+    NVTRANS_BLOCK(Multiwan)       // 14
+    NVTRANS_BLOCK(Network)        // 15
+    NVTRANS_BLOCK(NSS)            // 16
+    NVTRANS_BLOCK(PPPoE)          // 17
+    NVTRANS_BLOCK(PureFtpd)       // 18
+    NVTRANS_BLOCK(Qos)            // 19
+    NVTRANS_BLOCK(Radvd)          // 20
+    NVTRANS_BLOCK(Repacd)         // 21
+    NVTRANS_BLOCK(Ripd)           // 22
+    NVTRANS_BLOCK(RSTP)           // 23
+    NVTRANS_BLOCK(Samba)          // 24
+    NVTRANS_BLOCK(SkbRecycler)    // 25
+    NVTRANS_BLOCK(SsidSteering)   // 26
+    NVTRANS_BLOCK(System)         // 27
+    NVTRANS_BLOCK(Thermal)        // 28
+    NVTRANS_BLOCK(Ubootenv)       // 29
+    NVTRANS_BLOCK(Ucitrack)       // 30
+    NVTRANS_BLOCK(Uhttpd)         // 31
+    NVTRANS_BLOCK(Upnpd)          // 32
+    NVTRANS_BLOCK(Wireless)       // 33
+    NVTRANS_BLOCK(Wsplcd)         // 34
     NVTRANS_BLOCK(QvcloudServer)  // 35
 };
 
 const BlockAccess *blockAccess(int blockIndex)
 {
-	// blockIndex - 1 taken as unsigned: 0, negative and > 35 all fall out.
-	unsigned slot = static_cast<unsigned>(blockIndex) - 1u;
-	return slot < NVTRANS_BLOCK_COUNT ? &kBlocks[slot] : nullptr;
+    // blockIndex - 1 taken as unsigned: 0, negative and > 35 all fall out.
+    unsigned slot = static_cast<unsigned>(blockIndex) - 1u;
+    return slot < NVTRANS_BLOCK_COUNT ? &kBlocks[slot] : nullptr;
 }
 
 }  // namespace
 
 extern "C" NVTRANS_API const nvtrans_row *getTransNVPointFormFileFlag(int blockIndex)
 {
-	const BlockAccess *b = blockAccess(blockIndex);
-	return b ? b->table() : nullptr;
+    const BlockAccess *b = blockAccess(blockIndex);
+    return b ? b->table() : nullptr;
 }
 
 extern "C" NVTRANS_API int getTransNVLengthFormFileFlag(int blockIndex)
 {
-	const BlockAccess *b = blockAccess(blockIndex);
-	return b ? b->length() : 0;
+    const BlockAccess *b = blockAccess(blockIndex);
+    return b ? b->length() : 0;
 }

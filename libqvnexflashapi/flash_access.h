@@ -15,4 +15,4 @@ int writeRange(const char *name, const void *data, uint32_t offset, uint32_t len
 // The same on a partition the caller opened read-write.
 int writeRangeAt(int fd, const void *data, uint32_t offset, uint32_t length);
 
-} // namespace flash
+}  // namespace flash

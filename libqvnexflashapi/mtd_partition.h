@@ -19,7 +19,7 @@ UniqueFd openPartition(const char *name, int flags);
 
 struct Geometry {
     uint32_t size;
-    uint32_t eraseSize; // never 0
+    uint32_t eraseSize;  // never 0
 };
 
 // MEMGETINFO; nullopt on failure or a zero erase size.
@@ -30,4 +30,4 @@ std::optional<Geometry> geometry(int fd);
 long readAt(int fd, void *buf, size_t len, uint64_t offset);
 bool writeAt(int fd, const void *buf, size_t len, uint64_t offset);
 
-} // namespace flash
+}  // namespace flash

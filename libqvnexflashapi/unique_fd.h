@@ -26,8 +26,7 @@ public:
     bool valid() const { return fd_ >= 0; }
     void reset()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
 
@@ -35,4 +34,4 @@ private:
     int fd_;
 };
 
-} // namespace flash
+}  // namespace flash

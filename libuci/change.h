@@ -16,10 +16,10 @@ namespace uci {
 enum class ChangeKind { Set, Delete, Add, ListAdd, ListDel, Rename, Reorder };
 
 struct Change {
-	ChangeKind kind = ChangeKind::Set;
-	std::string section;
-	std::string option; // empty: the change is about the section
-	std::string value;
+    ChangeKind kind = ChangeKind::Set;
+    std::string section;
+    std::string option;  // empty: the change is about the section
+    std::string value;
 };
 
 // The change-file line (with trailing newline) for a change of package pkg.
@@ -31,4 +31,4 @@ std::vector<Change> parse_changes(std::string_view pkg, std::string_view text);
 // target is missing or the value is invalid) and nothing was changed.
 bool apply_change(uci_package &pkg, const Change &c);
 
-} // namespace uci
+}  // namespace uci

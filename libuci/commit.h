@@ -22,4 +22,4 @@ int commit(uci_context &ctx, uci_package *&pkg, bool overwrite);
 // Writes a whole package tree as the committed file (uci import).
 int write_committed(uci_context &ctx, const uci_package &pkg);
 
-} // namespace uci
+}  // namespace uci

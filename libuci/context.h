@@ -14,15 +14,15 @@
 #include <vector>
 
 struct uci_context {
-	std::string confdir = UCI_CONFDIR;
-	std::string savedir = UCI_SAVEDIR;
-	std::vector<std::string> delta_paths; // read, never written
-	std::list<std::unique_ptr<uci_package>> packages;
-	int err = UCI_OK;
-	std::string err_text = "uci: Success";
-	// Names handed out in uci_ptr that must outlive the element they name
-	// (a deleted section, a replaced package); bounded by distinct names.
-	std::set<std::string, std::less<>> names;
+    std::string confdir = UCI_CONFDIR;
+    std::string savedir = UCI_SAVEDIR;
+    std::vector<std::string> delta_paths;  // read, never written
+    std::list<std::unique_ptr<uci_package>> packages;
+    int err = UCI_OK;
+    std::string err_text = "uci: Success";
+    // Names handed out in uci_ptr that must outlive the element they name
+    // (a deleted section, a replaced package); bounded by distinct names.
+    std::set<std::string, std::less<>> names;
 };
 
 namespace uci {
@@ -50,4 +50,4 @@ uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<
 // Package names of the config dir, sorted.
 int list_configs(uci_context &ctx, std::vector<std::string> &names);
 
-} // namespace uci
+}  // namespace uci

@@ -13,4 +13,4 @@ int rename(uci_context &ctx, uci_ptr &ptr);
 int reorder(uci_context &ctx, uci_section &sec, int pos);
 int add_section(uci_context &ctx, uci_package &pkg, const char *type, uci_section **sec);
 
-} // namespace uci
+}  // namespace uci

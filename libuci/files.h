@@ -9,19 +9,19 @@ namespace uci {
 
 class Fd {
 public:
-	Fd() = default;
-	explicit Fd(int fd) : fd_(fd) {}
-	Fd(Fd &&o) noexcept : fd_(o.release()) {}
-	Fd &operator=(Fd &&o) noexcept;
-	Fd(const Fd &) = delete;
-	Fd &operator=(const Fd &) = delete;
-	~Fd();
-	int get() const { return fd_; }
-	explicit operator bool() const { return fd_ >= 0; }
-	int release();
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd &&o) noexcept : fd_(o.release()) {}
+    Fd &operator=(Fd &&o) noexcept;
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd();
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release();
 
 private:
-	int fd_ = -1;
+    int fd_ = -1;
 };
 
 // Files larger than this are refused rather than read into memory.
@@ -50,4 +50,4 @@ int replace_file(const std::string &path, std::string_view data);
 // Creates a directory and its parents (mode 0700 for new ones).
 int make_dirs(const std::string &path);
 
-} // namespace uci
+}  // namespace uci

@@ -9,19 +9,19 @@
 namespace uci {
 
 struct Reference {
-	char *package = nullptr;
-	char *section = nullptr;
-	char *option = nullptr;
-	char *value = nullptr;
-	bool by_index = false; // section given as @type[N]
-	std::string_view type; // for by_index
-	long index = 0;
+    char *package = nullptr;
+    char *section = nullptr;
+    char *option = nullptr;
+    char *value = nullptr;
+    bool by_index = false;  // section given as @type[N]
+    std::string_view type;  // for by_index
+    long index = 0;
 };
 
 // Splits str in place. UCI_OK or UCI_ERR_INVAL.
 int parse_reference(char *str, bool extended, Reference &ref);
 
-} // namespace uci
+}  // namespace uci
 
 // Resolves a reference against its package, loading it (see uci.h).
 namespace uci {

@@ -18,4 +18,4 @@ int staged_changes(uci_context &ctx, std::string_view name, std::vector<Change> 
 // option (ptr.section / ptr.option may be null), and reloads the package.
 int revert(uci_context &ctx, uci_ptr &ptr);
 
-} // namespace uci
+}  // namespace uci

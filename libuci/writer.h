@@ -15,4 +15,4 @@ void append_quoted(std::string &out, std::string_view value);
 // with_header adds the leading "package NAME" line of an export.
 std::string write_package(const uci_package &pkg, bool with_header);
 
-} // namespace uci
+}  // namespace uci

@@ -24,4 +24,4 @@ void placeAddresses(std::vector<uint8_t> &image, const std::array<Mac, 4> &macs)
 // Writes the image back at offset 0, keeping the rest of its erase block.
 bool writeArtImage(const std::vector<uint8_t> &image);
 
-} // namespace macwriter
+}  // namespace macwriter

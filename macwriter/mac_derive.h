@@ -17,4 +17,4 @@ bool isValidBase(std::string_view base);
 // invalid base.
 std::optional<std::array<Mac, 4>> deriveAddresses(std::string_view base);
 
-} // namespace macwriter
+}  // namespace macwriter

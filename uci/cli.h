@@ -12,20 +12,20 @@ namespace uci {
 inline constexpr int kUsageStatus = 255;
 
 struct Cli {
-	uci_context ctx;
-	bool quiet = false;
-	bool extended_show = true; // -X turns it off: show real section names
-	FILE *in = stdin;
-	FILE *out = stdout;
-	FILE *err = stderr;
+    uci_context ctx;
+    bool quiet = false;
+    bool extended_show = true;  // -X turns it off: show real section names
+    FILE *in = stdin;
+    FILE *out = stdout;
+    FILE *err = stderr;
 
-	// Runs one command line (command and its arguments); the exit status.
-	int run(const std::vector<std::string> &args);
+    // Runs one command line (command and its arguments); the exit status.
+    int run(const std::vector<std::string> &args);
 
-	// Prints the context's error unless quiet; returns status 1.
-	int error();
-	int error(int code);
-	int usage();
+    // Prints the context's error unless quiet; returns status 1.
+    int error();
+    int error(int code);
+    int usage();
 };
 
 // Command groups; each returns the exit status.
@@ -44,4 +44,4 @@ int cmd_batch(Cli &cli, const std::vector<std::string> &args);
 // The packages a command works on: the one named, or every package.
 int packages_of(Cli &cli, const std::vector<std::string> &args, std::vector<std::string> &names);
 
-} // namespace uci
+}  // namespace uci

@@ -30,142 +30,256 @@ const char kFirewall[] =
     "\toption name 'ssh'\n";
 
 struct Result {
-	std::string out, err;
-	int status = -1;
+    std::string out, err;
+    int status = -1;
 };
 
 class UciCommand : public ::testing::Test {
 protected:
-	void SetUp() override
-	{
-		ASSERT_FALSE(dir_.path().empty());
-		conf_ = dir_.sub("config");
-		save_ = dir_.sub("save");
-		TestDir::write(conf_ + "/network", kNetwork);
-		TestDir::write(conf_ + "/firewall", kFirewall);
-	}
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir_.path().empty());
+        conf_ = dir_.sub("config");
+        save_ = dir_.sub("save");
+        TestDir::write(conf_ + "/network", kNetwork);
+        TestDir::write(conf_ + "/firewall", kFirewall);
+    }
 
-	// Runs uci -c CONF -P SAVE ARGS... with input on standard input.
-	Result run(const Args &args, const std::string &input = "")
-	{
-		const std::string in = dir_.path() + "/in", out = dir_.path() + "/out",
-		                  err = dir_.path() + "/err";
-		TestDir::write(in, input);
-		std::vector<std::string> argv = {UCI_BIN, "-c", conf_, "-P", save_};
-		argv.insert(argv.end(), args.begin(), args.end());
-		pid_t pid = fork();
-		if (pid == 0) {
-			std::vector<char *> cargv;
-			for (auto &a : argv)
-				cargv.push_back(a.data());
-			cargv.push_back(nullptr);
-			int fds[] = {open(in.c_str(), O_RDONLY),
-			             open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-			             open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
-			for (int i = 0; i < 3; ++i)
-				dup2(fds[i], i);
-			execv(cargv[0], cargv.data());
-			_exit(127);
-		}
-		Result r;
-		int status = 0;
-		if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-			r.status = WEXITSTATUS(status);
-		r.out = TestDir::read(out);
-		r.err = TestDir::read(err);
-		return r;
-	}
+    // Runs uci -c CONF -P SAVE ARGS... with input on standard input.
+    Result run(const Args &args, const std::string &input = "")
+    {
+        const std::string in = dir_.path() + "/in", out = dir_.path() + "/out",
+                          err = dir_.path() + "/err";
+        TestDir::write(in, input);
+        std::vector<std::string> argv = {UCI_BIN, "-c", conf_, "-P", save_};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char *> cargv;
+            for (auto &a : argv)
+                cargv.push_back(a.data());
+            cargv.push_back(nullptr);
+            int fds[] = {open(in.c_str(), O_RDONLY),
+                         open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                         open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+            for (int i = 0; i < 3; ++i)
+                dup2(fds[i], i);
+            execv(cargv[0], cargv.data());
+            _exit(127);
+        }
+        Result r;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            r.status = WEXITSTATUS(status);
+        r.out = TestDir::read(out);
+        r.err = TestDir::read(err);
+        return r;
+    }
 
-	std::string expand(std::string s) const
-	{
-		for (size_t at; (at = s.find("@CONF@")) != std::string::npos;)
-			s.replace(at, 6, conf_);
-		return s;
-	}
+    std::string expand(std::string s) const
+    {
+        for (size_t at; (at = s.find("@CONF@")) != std::string::npos;)
+            s.replace(at, 6, conf_);
+        return s;
+    }
 
-	TestDir dir_;
-	std::string conf_, save_;
+    TestDir dir_;
+    std::string conf_, save_;
 };
 
 struct Case {
-	const char *what;
-	std::vector<Args> setup; // each must succeed
-	Args args;
-	const char *input;
-	const char *out;
-	const char *err;
-	int status;
+    const char *what;
+    std::vector<Args> setup;  // each must succeed
+    Args args;
+    const char *input;
+    const char *out;
+    const char *err;
+    int status;
 };
 
 const char kUsageStart[] = "Usage: uci [<options>] <command> [<arguments>]\n";
 
 const Case kCases[] = {
-    {"show package", {}, {"show", "network"}, "",
+    {"show package",
+     {},
+     {"show", "network"},
+     "",
      "network.lan=interface\n"
      "network.lan.proto='static'\n"
      "network.lan.dns='1.1.1.1' 'a b'\n"
      "network.wan=interface\n"
      "network.wan.proto='dhcp'\n",
-     "", 0},
-    {"show anonymous section by negative index", {}, {"show", "firewall.@redirect[-1]"}, "",
-     "firewall.@redirect[1]=redirect\nfirewall.@redirect[1].name='ssh'\n", "", 0},
-    {"show real names with -X", {}, {"-X", "show", "firewall.@redirect[0].name"}, "",
-     "firewall.cfg01298a.name='web'\n", "", 0},
+     "",
+     0},
+    {"show anonymous section by negative index",
+     {},
+     {"show", "firewall.@redirect[-1]"},
+     "",
+     "firewall.@redirect[1]=redirect\nfirewall.@redirect[1].name='ssh'\n",
+     "",
+     0},
+    {"show real names with -X",
+     {},
+     {"-X", "show", "firewall.@redirect[0].name"},
+     "",
+     "firewall.cfg01298a.name='web'\n",
+     "",
+     0},
     {"get list", {}, {"get", "network.lan.dns"}, "", "1.1.1.1 a b\n", "", 0},
     {"get section type", {}, {"get", "network.wan"}, "", "interface\n", "", 0},
     {"get missing option", {}, {"get", "network.lan.nope"}, "", "", "uci: Entry not found\n", 1},
     {"get missing package", {}, {"get", "nosuch.lan.proto"}, "", "", "uci: Entry not found\n", 1},
-    {"get malformed reference", {}, {"get", "network.lan.proto.x"}, "", "",
-     "uci: Invalid argument\n", 1},
-    {"quiet error", {}, {"-q", "get", "network.lan.nope"}, "", "", "", 1},
-    {"set then get", {{"set", "network.lan.proto=dhcp"}}, {"get", "network.lan.proto"}, "",
-     "dhcp\n", "", 0},
-    {"set with empty value deletes", {{"set", "network.lan.proto="}}, {"show", "network.lan"}, "",
-     "network.lan=interface\nnetwork.lan.dns='1.1.1.1' 'a b'\n", "", 0},
-    {"set of an over-long value", {}, {"set", std::string("network.lan.proto=") + std::string(20000, 'x')},
-     "", "", "uci: Invalid argument\n", 1},
-    {"set in missing section", {}, {"set", "network.nosec.x=1"}, "", "", "uci: Entry not found\n",
+    {"get malformed reference",
+     {},
+     {"get", "network.lan.proto.x"},
+     "",
+     "",
+     "uci: Invalid argument\n",
      1},
-    {"set creates named section", {{"set", "network.guest=interface"}},
-     {"show", "network.guest"}, "", "network.guest=interface\n", "", 0},
-    {"add prints the generated name", {}, {"add", "firewall", "redirect"}, "", "cfg03298a\n", "", 0},
+    {"quiet error", {}, {"-q", "get", "network.lan.nope"}, "", "", "", 1},
+    {"set then get",
+     {{"set", "network.lan.proto=dhcp"}},
+     {"get", "network.lan.proto"},
+     "",
+     "dhcp\n",
+     "",
+     0},
+    {"set with empty value deletes",
+     {{"set", "network.lan.proto="}},
+     {"show", "network.lan"},
+     "",
+     "network.lan=interface\nnetwork.lan.dns='1.1.1.1' 'a b'\n",
+     "",
+     0},
+    {"set of an over-long value",
+     {},
+     {"set", std::string("network.lan.proto=") + std::string(20000, 'x')},
+     "",
+     "",
+     "uci: Invalid argument\n",
+     1},
+    {"set in missing section",
+     {},
+     {"set", "network.nosec.x=1"},
+     "",
+     "",
+     "uci: Entry not found\n",
+     1},
+    {"set creates named section",
+     {{"set", "network.guest=interface"}},
+     {"show", "network.guest"},
+     "",
+     "network.guest=interface\n",
+     "",
+     0},
+    {"add prints the generated name",
+     {},
+     {"add", "firewall", "redirect"},
+     "",
+     "cfg03298a\n",
+     "",
+     0},
     {"added section takes the next index",
      {{"add", "firewall", "redirect"}, {"set", "firewall.@redirect[-1].name=ftp"}},
-     {"show", "firewall.@redirect[2]"}, "",
-     "firewall.@redirect[2]=redirect\nfirewall.@redirect[2].name='ftp'\n", "", 0},
+     {"show", "firewall.@redirect[2]"},
+     "",
+     "firewall.@redirect[2]=redirect\nfirewall.@redirect[2].name='ftp'\n",
+     "",
+     0},
     {"changes lists staged lines",
-     {{"set", "network.lan.proto=it's"}, {"delete", "network.wan"}, {"add_list", "network.lan.dns=x"}},
-     {"changes"}, "",
-     "network.lan.proto='it'\\''s'\n-network.wan\n|network.lan.dns='x'\n", "", 0},
+     {{"set", "network.lan.proto=it's"},
+      {"delete", "network.wan"},
+      {"add_list", "network.lan.dns=x"}},
+     {"changes"},
+     "",
+     "network.lan.proto='it'\\''s'\n-network.wan\n|network.lan.dns='x'\n",
+     "",
+     0},
     {"changes name anonymous sections as show does",
-     {{"set", "firewall.@redirect[1].name=x"}, {"add", "firewall", "redirect"}}, {"changes"}, "",
-     "firewall.@redirect[1].name='x'\n+firewall.@redirect[2]='redirect'\n", "", 0},
+     {{"set", "firewall.@redirect[1].name=x"}, {"add", "firewall", "redirect"}},
+     {"changes"},
+     "",
+     "firewall.@redirect[1].name='x'\n+firewall.@redirect[2]='redirect'\n",
+     "",
+     0},
     {"changes with -X name sections as staged",
-     {{"set", "firewall.@redirect[1].name=x"}}, {"-X", "changes"}, "",
-     "firewall.cfg02298a.name='x'\n", "", 0},
-    {"revert drops staged changes", {{"set", "network.lan.proto=dhcp"}, {"revert", "network.lan"}},
-     {"changes", "network"}, "", "", "", 0},
-    {"rename section", {{"rename", "network.lan=home"}}, {"get", "network.home.proto"}, "",
-     "static\n", "", 0},
-    {"reorder section", {{"reorder", "network.wan=0"}}, {"show", "network.@interface[0]"}, "",
-     "network.wan=interface\nnetwork.wan.proto='dhcp'\n", "", 0},
-    {"del_list removes item", {{"del_list", "network.lan.dns=a b"}}, {"get", "network.lan.dns"},
-     "", "1.1.1.1\n", "", 0},
-    {"export", {}, {"export", "firewall"}, "",
+     {{"set", "firewall.@redirect[1].name=x"}},
+     {"-X", "changes"},
+     "",
+     "firewall.cfg02298a.name='x'\n",
+     "",
+     0},
+    {"revert drops staged changes",
+     {{"set", "network.lan.proto=dhcp"}, {"revert", "network.lan"}},
+     {"changes", "network"},
+     "",
+     "",
+     "",
+     0},
+    {"rename section",
+     {{"rename", "network.lan=home"}},
+     {"get", "network.home.proto"},
+     "",
+     "static\n",
+     "",
+     0},
+    {"reorder section",
+     {{"reorder", "network.wan=0"}},
+     {"show", "network.@interface[0]"},
+     "",
+     "network.wan=interface\nnetwork.wan.proto='dhcp'\n",
+     "",
+     0},
+    {"del_list removes item",
+     {{"del_list", "network.lan.dns=a b"}},
+     {"get", "network.lan.dns"},
+     "",
+     "1.1.1.1\n",
+     "",
+     0},
+    {"export",
+     {},
+     {"export", "firewall"},
+     "",
      "package firewall\n\nconfig redirect\n\toption name 'web'\n\n"
      "config redirect\n\toption name 'ssh'\n\n",
-     "", 0},
-    {"import of empty input makes an empty package", {{"import", "system"}}, {"show", "system"},
-     "", "", "", 0},
-    {"import needs a package name", {}, {"import"}, "config system\n", "",
-     "uci: Invalid argument\n", 1},
-    {"import reports parse errors", {}, {"import", "system"}, "config system\noption x\n", "",
-     "uci: Parse error (missing value in standard input) at line 2, byte 1\n", 1},
-    {"batch", {}, {"batch"},
+     "",
+     0},
+    {"import of empty input makes an empty package",
+     {{"import", "system"}},
+     {"show", "system"},
+     "",
+     "",
+     "",
+     0},
+    {"import needs a package name",
+     {},
+     {"import"},
+     "config system\n",
+     "",
+     "uci: Invalid argument\n",
+     1},
+    {"import reports parse errors",
+     {},
+     {"import", "system"},
+     "config system\noption x\n",
+     "",
+     "uci: Parse error (missing value in standard input) at line 2, byte 1\n",
+     1},
+    {"batch",
+     {},
+     {"batch"},
      "set network.lan.proto='a b'\n# comment\ncommit network\nget network.lan.proto\n",
-     "a b\n", "", 0},
-    {"batch reports errors and goes on", {}, {"batch"},
-     "get network.lan.nope\nget network.wan.proto\n", "dhcp\n", "uci: Entry not found\n", 1},
+     "a b\n",
+     "",
+     0},
+    {"batch reports errors and goes on",
+     {},
+     {"batch"},
+     "get network.lan.nope\nget network.wan.proto\n",
+     "dhcp\n",
+     "uci: Entry not found\n",
+     1},
     {"unknown command", {}, {"frobnicate"}, "", "", kUsageStart, 255},
     {"wrong argument count", {}, {"get"}, "", "", kUsageStart, 255},
     {"unknown option", {}, {"-z", "show"}, "", "", kUsageStart, 255},
@@ -173,60 +287,60 @@ const Case kCases[] = {
 
 TEST_F(UciCommand, GoldenCases)
 {
-	for (const auto &c : kCases) {
-		SCOPED_TRACE(c.what);
-		SetUp(); // fresh files and staging for every case
-		std::filesystem::remove_all(save_);
-		std::filesystem::create_directories(save_);
-		for (const auto &step : c.setup)
-			ASSERT_EQ(run(step).status, 0);
-		Result r = run(c.args, c.input);
-		EXPECT_EQ(r.out, c.out);
-		if (std::string(c.err) == kUsageStart)
-			EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
-		else
-			EXPECT_EQ(r.err, expand(c.err));
-		EXPECT_EQ(r.status, c.status);
-	}
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // fresh files and staging for every case
+        std::filesystem::remove_all(save_);
+        std::filesystem::create_directories(save_);
+        for (const auto &step : c.setup)
+            ASSERT_EQ(run(step).status, 0);
+        Result r = run(c.args, c.input);
+        EXPECT_EQ(r.out, c.out);
+        if (std::string(c.err) == kUsageStart)
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+        else
+            EXPECT_EQ(r.err, expand(c.err));
+        EXPECT_EQ(r.status, c.status);
+    }
 }
 
 TEST_F(UciCommand, CommitWritesFileAndLibraryFormat)
 {
-	ASSERT_EQ(run({"set", "network.lan.proto=a'b"}).status, 0);
-	ASSERT_EQ(run({"add", "network", "alias"}).status, 0);
-	ASSERT_EQ(run({"commit"}).status, 0);
-	EXPECT_EQ(TestDir::read(conf_ + "/network"),
-	          "\nconfig interface 'lan'\n\toption proto 'a'\\''b'\n"
-	          "\tlist dns '1.1.1.1'\n\tlist dns 'a b'\n"
-	          "\nconfig interface 'wan'\n\toption proto 'dhcp'\n"
-	          "\nconfig alias\n");
-	EXPECT_EQ(TestDir::read(conf_ + "/firewall"), kFirewall); // nothing staged: untouched
-	EXPECT_EQ(run({"changes"}).out, "");
+    ASSERT_EQ(run({"set", "network.lan.proto=a'b"}).status, 0);
+    ASSERT_EQ(run({"add", "network", "alias"}).status, 0);
+    ASSERT_EQ(run({"commit"}).status, 0);
+    EXPECT_EQ(TestDir::read(conf_ + "/network"),
+              "\nconfig interface 'lan'\n\toption proto 'a'\\''b'\n"
+              "\tlist dns '1.1.1.1'\n\tlist dns 'a b'\n"
+              "\nconfig interface 'wan'\n\toption proto 'dhcp'\n"
+              "\nconfig alias\n");
+    EXPECT_EQ(TestDir::read(conf_ + "/firewall"), kFirewall);  // nothing staged: untouched
+    EXPECT_EQ(run({"changes"}).out, "");
 }
 
 TEST_F(UciCommand, ImportReplacesPackage)
 {
-	Result r = run({"import"}, "package firewall\nconfig zone 'lan'\n\toption input ACCEPT\n");
-	ASSERT_EQ(r.status, 0) << r.err;
-	EXPECT_EQ(run({"show", "firewall"}).out, "firewall.lan=zone\nfirewall.lan.input='ACCEPT'\n");
+    Result r = run({"import"}, "package firewall\nconfig zone 'lan'\n\toption input ACCEPT\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run({"show", "firewall"}).out, "firewall.lan=zone\nfirewall.lan.input='ACCEPT'\n");
 }
 
 TEST_F(UciCommand, MalformedPackageFailsAloneNamingFileAndLine)
 {
-	TestDir::write(conf_ + "/broken", "config a\nbogus line\n");
-	const std::string msg =
-	    "uci: Parse error (invalid command in " + conf_ + "/broken) at line 2, byte 1\n";
-	Result one = run({"show", "broken"});
-	EXPECT_EQ(one.err, msg);
-	EXPECT_EQ(one.status, 1);
-	Result all = run({"show"});
-	EXPECT_EQ(all.err, msg);
-	EXPECT_EQ(all.status, 1);
-	EXPECT_NE(all.out.find("firewall.@redirect[0].name='web'"), std::string::npos);
-	EXPECT_NE(all.out.find("network.wan.proto='dhcp'"), std::string::npos);
-	// A write to the broken package fails and leaves the file alone.
-	EXPECT_EQ(run({"set", "broken.x=a"}).status, 1);
-	EXPECT_EQ(TestDir::read(conf_ + "/broken"), "config a\nbogus line\n");
+    TestDir::write(conf_ + "/broken", "config a\nbogus line\n");
+    const std::string msg =
+        "uci: Parse error (invalid command in " + conf_ + "/broken) at line 2, byte 1\n";
+    Result one = run({"show", "broken"});
+    EXPECT_EQ(one.err, msg);
+    EXPECT_EQ(one.status, 1);
+    Result all = run({"show"});
+    EXPECT_EQ(all.err, msg);
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.out.find("firewall.@redirect[0].name='web'"), std::string::npos);
+    EXPECT_NE(all.out.find("network.wan.proto='dhcp'"), std::string::npos);
+    // A write to the broken package fails and leaves the file alone.
+    EXPECT_EQ(run({"set", "broken.x=a"}).status, 1);
+    EXPECT_EQ(TestDir::read(conf_ + "/broken"), "config a\nbogus line\n");
 }
 
-} // namespace
+}  // namespace

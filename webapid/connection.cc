@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kChunk = 4096;
 
-time_t monotonic_seconds() {
+time_t monotonic_seconds()
+{
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec;
@@ -26,7 +27,8 @@ time_t monotonic_seconds() {
 
 // The client address a handler sees: a local front-end names the client in
 // "IP-FROM"; any other peer is the client itself and cannot claim another address.
-void set_client(Connection &c, const ParsedHeaders &h) {
+void set_client(Connection &c, const ParsedHeaders &h)
+{
     if (c.peer_loopback) {
         c.req.has_client = h.has_ip_from && !h.ip_from.empty();
         c.req.client = c.req.has_client ? h.ip_from : std::string();
@@ -38,7 +40,8 @@ void set_client(Connection &c, const ParsedHeaders &h) {
 
 // Reads what the socket holds into the buffer. Returns false when the step must
 // end without a completeness check (error, or nothing new arrived).
-bool read_available(Connection &c, bool &peer_closed) {
+bool read_available(Connection &c, bool &peer_closed)
+{
     static const char *const fn = "connection_read";
     bool got = false;
     for (;;) {
@@ -49,7 +52,8 @@ bool read_available(Connection &c, bool &peer_closed) {
             return false;
         }
         ssize_t n;
-        do n = ::read(c.fd, c.request.data.get() + c.request.used, room);
+        do
+            n = ::read(c.fd, c.request.data.get() + c.request.used, room);
         while (n < 0 && errno == EINTR);
         log_line(fn, 252, "confd=%d,nread=%d\n\n", c.fd, static_cast<int>(n));
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
@@ -72,7 +76,8 @@ bool read_available(Connection &c, bool &peer_closed) {
 
 }  // namespace
 
-int con_p_requst(RequestBuffer &buf) {
+int con_p_requst(RequestBuffer &buf)
+{
     static const char *const fn = "con_p_requst";
     if (buf.used > kRequestLimit) {
         log_error(fn, 136, "used is to long,req->used = %d\n", buf.used);
@@ -101,11 +106,13 @@ int con_p_requst(RequestBuffer &buf) {
     return std::min(buf.size - buf.used - 1, kRequestLimit + 1 - buf.used);
 }
 
-Connection::Connection(int socket) : fd(socket), reply(json_object_new_object()) {
+Connection::Connection(int socket) : fd(socket), reply(json_object_new_object())
+{
     last_activity = monotonic_seconds();
 }
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     if (fd > 0) {
         log_line("connection_free", 398, "fd=%d to close\n", fd);
         ::close(fd);
@@ -114,14 +121,15 @@ Connection::~Connection() {
     json_object_put(reply);
 }
 
-void connection_read(Connection &c, LoginTable &logins) {
+void connection_read(Connection &c, LoginTable &logins)
+{
     bool peer_closed = false;
     if (!read_available(c, peer_closed)) return;
     c.request.data.get()[c.request.used] = '\0';
 
     ParsedHeaders headers;
-    ReadCheck check = con_check_read_finish(c.request.data.get(), static_cast<size_t>(c.request.used),
-                                            c.fd, c.req, headers);
+    ReadCheck check = con_check_read_finish(
+        c.request.data.get(), static_cast<size_t>(c.request.used), c.fd, c.req, headers);
     if (check == ReadCheck::kRejected) {
         c.state = Connection::kError;
         return;
@@ -142,7 +150,8 @@ void connection_read(Connection &c, LoginTable &logins) {
     log_line("connection_read", 275, "error=%d\n\n", result);
 }
 
-bool connection_response(Connection &c) {
+bool connection_response(Connection &c)
+{
     const char *text = reply_text(c.reply, c.text);
     if (!text) {
         log_line("connection_response", 450, "text == NULL\n\n");
@@ -185,7 +194,8 @@ bool connection_response(Connection &c) {
     return true;
 }
 
-void connection_write(Connection &c) {
+void connection_write(Connection &c)
+{
     static const char *const fn = "connection_write";
     for (;;) {
         iovec iov[2];

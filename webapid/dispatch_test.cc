@@ -9,19 +9,21 @@
 namespace webapid {
 namespace {
 
-int answer(LoginTable &, Request &, json_object *reply) {
+int answer(LoginTable &, Request &, json_object *reply)
+{
     reply_int(reply, "value", 7);
     return 0;
 }
 
 const HandlerRow kTable[] = {
-    {"login", answer}, {"mininfo", answer}, {"main", answer}, {"lang", answer},
+    {"login", answer},  {"mininfo", answer}, {"main", answer},   {"lang", answer},
     {"secret", answer}, {"absent", nullptr}, {nullptr, nullptr},
 };
 
 class DispatchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         closelog();
         reply = json_object_new_object();
         logins.sweep(1000);
@@ -30,9 +32,11 @@ protected:
 
     // The reply text as the client would receive it (with "error" at the end).
     std::string run(std::initializer_list<std::pair<const char *, const char *>> params,
-                    const char *client = "192.168.1.5") {
+                    const char *client = "192.168.1.5")
+    {
         Request req;
-        for (auto &p : params) req.params.emplace_back(p.first, p.second);
+        for (auto &p : params)
+            req.params.emplace_back(p.first, p.second);
         req.has_client = client != nullptr;
         if (client) req.client = client;
         reply_int(reply, "error", dispatch(kTable, logins, req, reply));
@@ -43,7 +47,8 @@ protected:
     json_object *reply;
 };
 
-TEST_F(DispatchTest, UndispatchableEnvelopes) {
+TEST_F(DispatchTest, UndispatchableEnvelopes)
+{
     EXPECT_EQ(run({{"opt", "main"}}), R"({ "error": 20100000 })");
     json_object_put(reply);
     reply = json_object_new_object();
@@ -59,33 +64,40 @@ TEST_F(DispatchTest, UndispatchableEnvelopes) {
               R"({ "opt": "main", "fname": "x", "error": 20100000 })");
 }
 
-TEST_F(DispatchTest, SuccessfulReplyMemberOrderAndEscapes) {
-    EXPECT_EQ(run({{"opt", "mininfo"}, {"fname", "a/b"}, {"function", "set"}}),
-              R"({ "opt": "mininfo", "fname": "a\/b", "function": "set", "value": 7, "error": 0 })");
+TEST_F(DispatchTest, SuccessfulReplyMemberOrderAndEscapes)
+{
+    EXPECT_EQ(
+        run({{"opt", "mininfo"}, {"fname", "a/b"}, {"function", "set"}}),
+        R"({ "opt": "mininfo", "fname": "a\/b", "function": "set", "value": 7, "error": 0 })");
 }
 
-TEST_F(DispatchTest, ProtectedHandlerNeedsLoggedInClient) {
+TEST_F(DispatchTest, ProtectedHandlerNeedsLoggedInClient)
+{
     auto secret = {std::pair{"opt", "secret"}, {"fname", "x"}, {"function", "get"}};
-    EXPECT_EQ(run(secret), R"({ "opt": "secret", "fname": "x", "function": "get", "error": 10007 })");
+    EXPECT_EQ(run(secret),
+              R"({ "opt": "secret", "fname": "x", "function": "get", "error": 10007 })");
     EXPECT_EQ(logins.size(), 0u);  // a request alone never logs a client in
     logins.add("192.168.1.5");
     json_object_put(reply);
     reply = json_object_new_object();
-    EXPECT_EQ(run(secret), R"({ "opt": "secret", "fname": "x", "function": "get", "value": 7, "error": 0 })");
+    EXPECT_EQ(run(secret),
+              R"({ "opt": "secret", "fname": "x", "function": "get", "value": 7, "error": 0 })");
 }
 
-TEST_F(DispatchTest, LoopbackAndMissingAddressAreNeverLoggedIn) {
+TEST_F(DispatchTest, LoopbackAndMissingAddressAreNeverLoggedIn)
+{
     logins.add("127.0.0.1");
     for (const char *client : {"127.0.0.1", static_cast<const char *>(nullptr)}) {
         json_object_put(reply);
         reply = json_object_new_object();
-        EXPECT_NE(run({{"opt", "secret"}, {"fname", "x"}, {"function", "get"}}, client)
-                      .find("10007"),
-                  std::string::npos);
+        EXPECT_NE(
+            run({{"opt", "secret"}, {"fname", "x"}, {"function", "get"}}, client).find("10007"),
+            std::string::npos);
     }
 }
 
-TEST_F(DispatchTest, OpenPages) {
+TEST_F(DispatchTest, OpenPages)
+{
     struct Case {
         const char *opt, *function;
         bool open;
@@ -101,7 +113,8 @@ TEST_F(DispatchTest, OpenPages) {
     }
 }
 
-TEST(ReplyText, ControlCharactersOtherThanBTNRAreUnicodeEscapes) {
+TEST(ReplyText, ControlCharactersOtherThanBTNRAreUnicodeEscapes)
+{
     struct Case {
         const char *value, *text;
     } cases[] = {

@@ -11,7 +11,8 @@ namespace webapid {
 namespace {
 
 // Inflates a whole gzip member with zlib's own gzip reader.
-std::string gunzip(const unsigned char *data, int len) {
+std::string gunzip(const unsigned char *data, int len)
+{
     z_stream zs{};
     EXPECT_EQ(inflateInit2(&zs, 16 + 15), Z_OK);
     std::string out(1 << 20, '\0');
@@ -25,7 +26,8 @@ std::string gunzip(const unsigned char *data, int len) {
     return out;
 }
 
-TEST(Gzip, EmptyTextIsTwentyBytes) {
+TEST(Gzip, EmptyTextIsTwentyBytes)
+{
     unsigned char buf[kGzipBufferSize];
     ASSERT_EQ(gzip_compress(buf, sizeof buf, "", 0), 20);
     const unsigned char expected[20] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3,
@@ -34,7 +36,8 @@ TEST(Gzip, EmptyTextIsTwentyBytes) {
               std::vector<unsigned char>(expected, expected + 20));
 }
 
-TEST(Gzip, RoundTripAndTrailerLayout) {
+TEST(Gzip, RoundTripAndTrailerLayout)
+{
     std::string text = R"({ "opt": "main", "fname": "a\/b", "error": 0 })";
     unsigned char buf[kGzipBufferSize];
     int n = gzip_compress(buf, sizeof buf, text.data(), static_cast<int>(text.size()));
@@ -45,10 +48,12 @@ TEST(Gzip, RoundTripAndTrailerLayout) {
     EXPECT_EQ(buf[n - 4], text.size());
 }
 
-TEST(Gzip, TextThatDoesNotFitFails) {
+TEST(Gzip, TextThatDoesNotFitFails)
+{
     std::mt19937 rng(7);
     std::string noise(20000, '\0');
-    for (char &c : noise) c = static_cast<char>(rng());
+    for (char &c : noise)
+        c = static_cast<char>(rng());
     unsigned char buf[kGzipBufferSize];
     EXPECT_EQ(gzip_compress(buf, sizeof buf, noise.data(), static_cast<int>(noise.size())), -1);
     // Long but repetitive text fits.
@@ -58,7 +63,8 @@ TEST(Gzip, TextThatDoesNotFitFails) {
     EXPECT_EQ(gunzip(buf, n), json);
 }
 
-TEST(Crc32, KnownValues) {
+TEST(Crc32, KnownValues)
+{
     EXPECT_EQ(crc32_update(nullptr, 0), 0u);
     EXPECT_EQ(crc32_update(reinterpret_cast<const unsigned char *>("123456789"), 9), 0xCBF43926u);
 }

@@ -47,7 +47,8 @@ const HandlerRow handler_table[] = {
     {nullptr, nullptr},
 };
 
-int cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply) {
+int cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply)
+{
     return dispatch(handler_table, logins, req, reply);
 }
 

@@ -17,10 +17,10 @@ namespace webapid {
 
 enum ResultCode : int {
     kResultOk = 0,
-    kResultRefused = 10001,        // refused or not available
-    kResultBadParam = 10002,       // parameter missing/invalid, or wrong get/set
-    kResultNoLogin = 10007,        // request not logged in
-    kResultBadImage = 10011,       // uploaded firmware image rejected
+    kResultRefused = 10001,   // refused or not available
+    kResultBadParam = 10002,  // parameter missing/invalid, or wrong get/set
+    kResultNoLogin = 10007,   // request not logged in
+    kResultBadImage = 10011,  // uploaded firmware image rejected
     kResultUndispatchable = 20100000,
 };
 

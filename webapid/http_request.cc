@@ -15,7 +15,8 @@ constexpr std::string_view kContentLength = "Content-Length:";
 constexpr std::string_view kAcceptEncoding = "Accept-Encoding";
 constexpr auto npos = std::string_view::npos;
 
-int hex_value(char c) {
+int hex_value(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -24,9 +25,11 @@ int hex_value(char c) {
 
 // Decimal number as atoi reads it, clamped so that adding the separator length
 // can never overflow; an absurd length just keeps the request incomplete.
-long announced_length(std::string_view text) {
+long announced_length(std::string_view text)
+{
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     long v = 0;
@@ -35,7 +38,8 @@ long announced_length(std::string_view text) {
     return negative ? -v : v;
 }
 
-void log_masked(bool error, const char *func, int site, const char *fmt, std::string_view text) {
+void log_masked(bool error, const char *func, int site, const char *fmt, std::string_view text)
+{
     std::string masked = mask_secrets(text);
     if (error)
         log_error(func, site, fmt, masked.c_str());
@@ -45,12 +49,13 @@ void log_masked(bool error, const char *func, int site, const char *fmt, std::st
 
 }  // namespace
 
-std::string percent_decode(std::string_view in) {
+std::string percent_decode(std::string_view in)
+{
     std::string out;
     for (size_t i = 0; i < in.size() && out.size() < kParamValueMax; ++i) {
         int hi, lo;
-        if (in[i] == '%' && i + 2 < in.size() &&
-            (hi = hex_value(in[i + 1])) >= 0 && (lo = hex_value(in[i + 2])) >= 0) {
+        if (in[i] == '%' && i + 2 < in.size() && (hi = hex_value(in[i + 1])) >= 0 &&
+            (lo = hex_value(in[i + 2])) >= 0) {
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {
@@ -60,7 +65,8 @@ std::string percent_decode(std::string_view in) {
     return out;
 }
 
-void parse_params(std::string_view text, Request &req) {
+void parse_params(std::string_view text, Request &req)
+{
     while (!text.empty()) {
         size_t amp = text.find('&');
         std::string_view piece = text.substr(0, amp);
@@ -74,7 +80,8 @@ void parse_params(std::string_view text, Request &req) {
 }
 
 bool header_value(std::string_view headers, std::string_view name, std::string &value,
-                  size_t max_len) {
+                  size_t max_len)
+{
     size_t at = headers.find(name);
     if (at == npos) return false;
     size_t end = headers.find("\r\n", at);
@@ -85,7 +92,8 @@ bool header_value(std::string_view headers, std::string_view name, std::string &
 }
 
 ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &req,
-                                ParsedHeaders &headers) {
+                                ParsedHeaders &headers)
+{
     static const char *const fn = "con_check_read_finish";
     std::string_view text(data, strlen(data));
     size_t head_end = text.find("\r\n\r\n");
@@ -146,8 +154,8 @@ ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &
     if (ae != npos) {
         size_t end = header_text.find("\r\n", ae + kAcceptEncoding.size());
         if (end != npos) {
-            std::string_view v = header_text.substr(ae + kAcceptEncoding.size(),
-                                                    end - ae - kAcceptEncoding.size());
+            std::string_view v =
+                header_text.substr(ae + kAcceptEncoding.size(), end - ae - kAcceptEncoding.size());
             printf("Accept-Encoding=%.*s\n", static_cast<int>(v.size()), v.data());
             req.gzip_accepted = v.find("gzip") != npos;
         }

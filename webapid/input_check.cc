@@ -5,7 +5,8 @@
 
 namespace webapid {
 
-int check_ipv4(const char *text) {
+int check_ipv4(const char *text)
+{
     if (!text) return -1;
     size_t len = strlen(text);
     if (len < 7 || len > 15 || text[0] == '.') return -1;
@@ -25,7 +26,8 @@ int check_ipv4(const char *text) {
     return dots == 3 ? 0 : -1;
 }
 
-int check_mac(const char *text) {
+int check_mac(const char *text)
+{
     if (!text) return -1;
     for (int i = 0; i < 17; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);

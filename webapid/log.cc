@@ -27,20 +27,23 @@ struct LogState {
 // names (end of a loop turn, before a handler runs): one write instead of one per line.
 constexpr size_t kPendingMax = 16384;
 
-LogState &state() {
+LogState &state()
+{
     static LogState s;
     return s;
 }
 
 // Each start and each rotation begins an empty file. The file is not made
 // world-writable: it records client addresses and request texts.
-void open_file(LogState &s) {
+void open_file(LogState &s)
+{
     if (s.rotated.empty()) s.rotated = s.path + ".tmp";
     s.fd = ::open(s.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     s.written = 0;
 }
 
-void vlog(const char *prefix, const char *func, int site, const char *fmt, va_list ap) {
+void vlog(const char *prefix, const char *func, int site, const char *fmt, va_list ap)
+{
     char line[kLogLineSize];
     int n = snprintf(line, sizeof line, "%s[%s :%d][%ld]", prefix, func, site,
                      static_cast<long>(time(nullptr)));
@@ -51,10 +54,17 @@ void vlog(const char *prefix, const char *func, int site, const char *fmt, va_li
 
 }  // namespace
 
-void closelog() { state().to_stdout = true; }
-void openlog() { state().to_stdout = false; }
+void closelog()
+{
+    state().to_stdout = true;
+}
+void openlog()
+{
+    state().to_stdout = false;
+}
 
-void log_set_path(const char *path) {
+void log_set_path(const char *path)
+{
     LogState &s = state();
     log_flush();
     if (s.fd >= 0) ::close(s.fd);
@@ -63,7 +73,8 @@ void log_set_path(const char *path) {
     s.rotated.clear();
 }
 
-void log_flush() {
+void log_flush()
+{
     LogState &s = state();
     if (s.pending.empty() || s.fd < 0) return;
     ssize_t w = ::write(s.fd, s.pending.data(), s.pending.size());
@@ -72,7 +83,8 @@ void log_flush() {
     s.pending.clear();
 }
 
-void log_write(const char *text) {
+void log_write(const char *text)
+{
     LogState &s = state();
     if (s.to_stdout) {
         fputs(text, stdout);
@@ -92,14 +104,16 @@ void log_write(const char *text) {
     if (s.pending.size() >= kPendingMax) log_flush();
 }
 
-void log_line(const char *func, int site, const char *fmt, ...) {
+void log_line(const char *func, int site, const char *fmt, ...)
+{
     va_list ap;
     va_start(ap, fmt);
     vlog("", func, site, fmt, ap);
     va_end(ap);
 }
 
-void log_error(const char *func, int site, const char *fmt, ...) {
+void log_error(const char *func, int site, const char *fmt, ...)
+{
     va_list ap;
     va_start(ap, fmt);
     vlog("ERROR:", func, site, fmt, ap);

@@ -11,7 +11,8 @@
 namespace webapid {
 namespace {
 
-std::string slurp(const std::string &path) {
+std::string slurp(const std::string &path)
+{
     log_flush();
     std::ifstream f(path);
     std::stringstream s;
@@ -19,7 +20,8 @@ std::string slurp(const std::string &path) {
     return s.str();
 }
 
-TEST(Log, StartsEmptyAndRotatesBeforePassing102400Bytes) {
+TEST(Log, StartsEmptyAndRotatesBeforePassing102400Bytes)
+{
     std::string tmpl = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/logXXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     std::string path = tmpl + "/webmgmt.log";
@@ -36,7 +38,8 @@ TEST(Log, StartsEmptyAndRotatesBeforePassing102400Bytes) {
 
     std::string line(1000, 'x');
     line += '\n';
-    while (slurp(path).size() + line.size() <= 102400) log_write(line.c_str());
+    while (slurp(path).size() + line.size() <= 102400)
+        log_write(line.c_str());
     std::string before = slurp(path);
     log_write(line.c_str());
     EXPECT_EQ(slurp(path + ".tmp"), before);

@@ -37,7 +37,8 @@ struct FileCloser {
 };
 
 // NAME=VALUE entries after the "Default" header line of the defaults file.
-bool defaults_entry(const char *name, std::string &value) {
+bool defaults_entry(const char *name, std::string &value)
+{
     std::unique_ptr<FILE, FileCloser> f(fopen(kDefaultsFile, "re"));
     if (!f) return false;
     char line[1024];
@@ -60,10 +61,10 @@ bool defaults_entry(const char *name, std::string &value) {
 
 // The factory account is a setting of the image, not a built-in password. It is
 // written once, when no user name is stored; its password goes in as a hash.
-void write_default_account(std::string &user, std::string &stored) {
+void write_default_account(std::string &user, std::string &stored)
+{
     std::string name, pass;
-    if (!defaults_entry("Login", name) || !defaults_entry("Password", pass) || name.empty())
-        return;
+    if (!defaults_entry("Login", name) || !defaults_entry("Password", pass) || name.empty()) return;
     std::string hash = password_hash(pass.c_str());
     user = name;
     stored = hash.empty() ? pass : hash;
@@ -72,7 +73,8 @@ void write_default_account(std::string &user, std::string &stored) {
     nvram_commit_Platformlib();
 }
 
-void switch_language(const char *lang) {
+void switch_language(const char *lang)
+{
     // Read wide, so a huge number cannot wrap into a valid row.
     long long row = lang ? strtoll(lang, nullptr, 10) : 0;
     if (row < 0 || row >= kLanguageCount) row = 0;
@@ -85,7 +87,8 @@ void switch_language(const char *lang) {
 
 }  // namespace
 
-int login(LoginTable &logins, Request &req, json_object *reply) {
+int login(LoginTable &logins, Request &req, json_object *reply)
+{
     std::string user = nvram_value("Login", 64);
     std::string stored = nvram_value("Password", kStoredPasswordSize);
     if (user == " ") write_default_account(user, stored);
@@ -111,7 +114,8 @@ int login(LoginTable &logins, Request &req, json_object *reply) {
     return kResultOk;
 }
 
-int login_account(LoginTable &logins, Request &req, json_object *reply) {
+int login_account(LoginTable &logins, Request &req, json_object *reply)
+{
     if (req.function() == 0) return kResultOk;
     const char *passwd = req.param("passwd");
     if (!passwd || !*passwd || strlen(passwd) > kPasswordMaxChars) return kResultBadParam;

@@ -5,7 +5,8 @@
 namespace webapid {
 namespace {
 
-TEST(LoginTable, AddRefreshAndExpiry) {
+TEST(LoginTable, AddRefreshAndExpiry)
+{
     LoginTable t;
     t.sweep(1000);
     EXPECT_EQ(t.refresh("192.168.1.2"), -1);
@@ -14,13 +15,15 @@ TEST(LoginTable, AddRefreshAndExpiry) {
     EXPECT_EQ(t.size(), 1u);
     t.sweep(1000 + 60);
     EXPECT_EQ(t.refresh("192.168.1.2"), 0);  // last seen = 1060
-    for (time_t now = 1060; now <= 1060 + LoginTable::kTimeout; now += 50) t.sweep(now);
+    for (time_t now = 1060; now <= 1060 + LoginTable::kTimeout; now += 50)
+        t.sweep(now);
     EXPECT_EQ(t.size(), 1u);  // exactly the timeout: still there
     t.sweep(1060 + LoginTable::kTimeout + 1);
     EXPECT_EQ(t.size(), 0u);
 }
 
-TEST(LoginTable, LongGapBetweenSweepsExpiresNobody) {
+TEST(LoginTable, LongGapBetweenSweepsExpiresNobody)
+{
     LoginTable t;
     t.sweep(1000);
     t.add("10.0.0.1");
@@ -29,14 +32,15 @@ TEST(LoginTable, LongGapBetweenSweepsExpiresNobody) {
     EXPECT_EQ(t.refresh("10.0.0.1"), 0);
 }
 
-TEST(LoginTable, AddressesAreCutTo15Characters) {
+TEST(LoginTable, AddressesAreCutTo15Characters)
+{
     LoginTable t;
     t.sweep(5);
     const char *v6 = "fe80::1234:5678:9abc";
     t.add(v6);
     t.add(v6);
-    EXPECT_EQ(t.size(), 2u);          // the cut copy never equals the full address
-    EXPECT_EQ(t.refresh(v6), -1);     // so such a client is never logged in
+    EXPECT_EQ(t.size(), 2u);       // the cut copy never equals the full address
+    EXPECT_EQ(t.refresh(v6), -1);  // so such a client is never logged in
     EXPECT_EQ(t.refresh("fe80::1234:5678"), 0);
     t.clear();
     EXPECT_EQ(t.size(), 0u);

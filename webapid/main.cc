@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kPort = 81;
 
-void run_in_foreground() {
+void run_in_foreground()
+{
     signal(SIGCHLD, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
@@ -32,14 +33,16 @@ void run_in_foreground() {
 // and the symbol tables of every library into the daemon's resident memory for
 // good; calling each form once here, before the fork, makes those bindings in
 // memory the daemon inherits.
-void bind_runtime_allocator() {
+void bind_runtime_allocator()
+{
     ::operator delete[](::operator new[](1));
     ::operator delete[](::operator new[](1, std::nothrow), std::nothrow);
     ::operator delete(::operator new(1, std::nothrow), std::nothrow);
 }
 
 // Double fork; keeps only the listening socket and points 0-2 at /dev/null.
-void become_daemon(int keep_fd) {
+void become_daemon(int keep_fd)
+{
     pid_t pid = fork();
     if (pid < 0) exit(-1);
     if (pid > 0) exit(0);
@@ -61,7 +64,8 @@ void become_daemon(int keep_fd) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     (void)argv;
     webapid::Server server;
     // The port is claimed before detaching, so a daemon that cannot serve says

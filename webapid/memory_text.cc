@@ -5,7 +5,8 @@
 namespace webapid {
 namespace {
 
-std::string megabytes(unsigned long kb) {
+std::string megabytes(unsigned long kb)
+{
     const float per_kb = 1.0f / 1024;  // single precision, as the page has always shown
     char text[64];
     snprintf(text, sizeof text, "%.2f", static_cast<double>(static_cast<float>(kb) * per_kb));
@@ -14,7 +15,8 @@ std::string megabytes(unsigned long kb) {
 
 }  // namespace
 
-MemoryTexts memory_texts(unsigned long total_kb, unsigned long free_kb) {
+MemoryTexts memory_texts(unsigned long total_kb, unsigned long free_kb)
+{
     char total[32];
     snprintf(total, sizeof total, "%u", static_cast<unsigned>(total_kb >> 10));
     // Free above the rounded total (a board with more memory than the rounding

@@ -5,7 +5,8 @@
 namespace webapid {
 namespace {
 
-TEST(MemoryTexts, Cases) {
+TEST(MemoryTexts, Cases)
+{
     struct Case {
         unsigned long total, free;
         const char *t, *f, *u;

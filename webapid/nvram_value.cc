@@ -8,13 +8,17 @@
 
 namespace webapid {
 
-std::string nvram_value(const char *name, int size) {
+std::string nvram_value(const char *name, int size)
+{
     if (size < 2) return " ";
     std::vector<char> buf(static_cast<size_t>(size) + 1, '\0');  // always terminated
     nvram_get_Platformlib(name, buf.data(), size);
     return buf.data();
 }
 
-int nvram_number(const char *name, int size) { return atoi(nvram_value(name, size).c_str()); }
+int nvram_number(const char *name, int size)
+{
+    return atoi(nvram_value(name, size).c_str());
+}
 
 }  // namespace webapid

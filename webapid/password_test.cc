@@ -7,7 +7,8 @@
 namespace webapid {
 namespace {
 
-TEST(Password, HashIsSaltedSha512AndVerifies) {
+TEST(Password, HashIsSaltedSha512AndVerifies)
+{
     std::string a = password_hash("Wt4pz");
     std::string b = password_hash("Wt4pz");
     ASSERT_EQ(a.compare(0, 3, "$6$"), 0);
@@ -20,7 +21,8 @@ TEST(Password, HashIsSaltedSha512AndVerifies) {
     EXPECT_FALSE(password_matches(a.c_str(), a.c_str()));  // the hash is not the password
 }
 
-TEST(Password, PlainStoredTextComparesExactly) {
+TEST(Password, PlainStoredTextComparesExactly)
+{
     EXPECT_FALSE(password_is_hashed("Wt4pz"));
     EXPECT_TRUE(password_matches("Wt4pz", "Wt4pz"));
     EXPECT_FALSE(password_matches("Wt4pz", "Wt4p"));

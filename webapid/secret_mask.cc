@@ -11,16 +11,24 @@ constexpr std::array<std::string_view, 6> kSecretNames = {"password", "passwd", 
 
 // Characters that can stand before a parameter name in a request line, a body
 // or a header block, and that end a value.
-bool starts_name(char c) { return c == '?' || c == '&' || c == ' ' || c == '\r' || c == '\n'; }
-bool ends_value(char c) { return c == '&' || c == ' ' || c == '\r' || c == '\n'; }
+bool starts_name(char c)
+{
+    return c == '?' || c == '&' || c == ' ' || c == '\r' || c == '\n';
+}
+bool ends_value(char c)
+{
+    return c == '&' || c == ' ' || c == '\r' || c == '\n';
+}
 
-bool is_secret(std::string_view name) {
+bool is_secret(std::string_view name)
+{
     return std::find(kSecretNames.begin(), kSecretNames.end(), name) != kSecretNames.end();
 }
 
 }  // namespace
 
-std::string mask_secrets(std::string_view text) {
+std::string mask_secrets(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     size_t name_start = 0;
@@ -36,7 +44,8 @@ std::string mask_secrets(std::string_view text) {
             name_start = std::string_view::npos;  // later "=" belong to the value
             if (secret) {
                 out += "***";
-                while (i < text.size() && !ends_value(text[i])) ++i;
+                while (i < text.size() && !ends_value(text[i]))
+                    ++i;
             }
         }
     }

@@ -5,7 +5,8 @@
 namespace webapid {
 namespace {
 
-TEST(SecretMask, Cases) {
+TEST(SecretMask, Cases)
+{
     struct Case {
         const char *in, *out;
     } cases[] = {
@@ -19,7 +20,8 @@ TEST(SecretMask, Cases) {
         {"keyword=v&apassword=w&x=password=y", "keyword=v&apassword=w&x=password=y"},
         {"password=", "password=***"},
     };
-    for (const Case &c : cases) EXPECT_EQ(mask_secrets(c.in), c.out) << c.in;
+    for (const Case &c : cases)
+        EXPECT_EQ(mask_secrets(c.in), c.out) << c.in;
 }
 
 }  // namespace

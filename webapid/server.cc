@@ -16,13 +16,15 @@
 namespace webapid {
 namespace {
 
-time_t monotonic_seconds() {
+time_t monotonic_seconds()
+{
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec;
 }
 
-void epoll_set(int epfd, int op, int fd, uint32_t events) {
+void epoll_set(int epfd, int op, int fd, uint32_t events)
+{
     epoll_event ev{};
     ev.events = events;
     ev.data.fd = fd;
@@ -33,14 +35,17 @@ void epoll_set(int epfd, int op, int fd, uint32_t events) {
 
 Server::Server() : sentinel_(new Connection(-1)) {}
 
-Server::~Server() {
-    while (sentinel_->next != sentinel_) close_connection(sentinel_->next);
+Server::~Server()
+{
+    while (sentinel_->next != sentinel_)
+        close_connection(sentinel_->next);
     delete sentinel_;
     if (epoll_fd_ >= 0) close(epoll_fd_);
     if (listen_fd_ >= 0) close(listen_fd_);
 }
 
-bool Server::listen_on(int port, std::string &err) {
+bool Server::listen_on(int port, std::string &err)
+{
     // Non-blocking: the loop accepts until the queue is empty.
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -69,16 +74,19 @@ bool Server::listen_on(int port, std::string &err) {
     return true;
 }
 
-void Server::run() {
+void Server::run()
+{
     epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = listen_fd_;
     if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &ev) < 0) perror("add error\r\n");
-    for (;;) turn();
+    for (;;)
+        turn();
 }
 
-void Server::turn() {
+void Server::turn()
+{
     logins_.sweep(time(nullptr));
     epoll_event events[kMaxEvents];
     int n = epoll_wait(epoll_fd_, events, kMaxEvents, kWaitMs);
@@ -94,7 +102,8 @@ void Server::turn() {
     log_flush();
 }
 
-void Server::accept_one() {
+void Server::accept_one()
+{
     // Several per event: under load the backlog fills faster than one per turn.
     for (int i = 0; i < kAcceptBatch; ++i) {
         sockaddr_in peer{};
@@ -114,8 +123,7 @@ void Server::accept_one() {
         char text[INET_ADDRSTRLEN] = "";
         if (peer.sin_family == AF_INET) inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         c->peer_address = text;
-        c->peer_loopback =
-            peer.sin_family == AF_INET && (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
+        c->peer_loopback = peer.sin_family == AF_INET && (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
         insert(c);
         // The request has usually arrived with the connection: read it now and
         // involve epoll only when the connection has to wait.
@@ -125,7 +133,8 @@ void Server::accept_one() {
 
 // At the cap the oldest connection still waiting for its request gives way, so
 // clients that connect and send nothing cannot lock others out.
-bool Server::make_room() {
+bool Server::make_room()
+{
     if (count_ < kMaxConnections) return true;
     for (Connection *c = sentinel_->prev; c != sentinel_; c = c->prev) {
         if (c->state == Connection::kReading) {
@@ -136,7 +145,8 @@ bool Server::make_room() {
     return false;
 }
 
-void Server::serve(int fd) {
+void Server::serve(int fd)
+{
     Connection *c = find(fd);
     if (!c) {
         epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
@@ -147,7 +157,8 @@ void Server::serve(int fd) {
 
 // Runs the connection's read or write step and keeps its epoll registration in
 // line with its new state; a finished or failed connection is closed.
-void Server::step(Connection *c, bool is_new) {
+void Server::step(Connection *c, bool is_new)
+{
     Connection::State before = c->state;
     if (c->state == Connection::kReading)
         connection_read(*c, logins_);
@@ -164,7 +175,8 @@ void Server::step(Connection *c, bool is_new) {
     close_connection(c);
 }
 
-void Server::close_idle(time_t now) {
+void Server::close_idle(time_t now)
+{
     if (now == last_idle_check_) return;  // once a second is enough
     last_idle_check_ = now;
     for (Connection *c = sentinel_->next; c != sentinel_;) {
@@ -175,7 +187,8 @@ void Server::close_idle(time_t now) {
     }
 }
 
-void Server::insert(Connection *c) {
+void Server::insert(Connection *c)
+{
     c->next = sentinel_->next;
     c->prev = sentinel_;
     sentinel_->next->prev = c;
@@ -185,14 +198,16 @@ void Server::insert(Connection *c) {
     ++count_;
 }
 
-Connection *Server::find(int fd) const {
+Connection *Server::find(int fd) const
+{
     if (fd < 0 || static_cast<size_t>(fd) >= by_fd_.size()) return nullptr;
     return by_fd_[fd];
 }
 
 // Closing the socket also takes it out of the epoll set (no other descriptor
 // refers to it: every descriptor is close-on-exec).
-void Server::close_connection(Connection *c) {
+void Server::close_connection(Connection *c)
+{
     c->prev->next = c->next;
     c->next->prev = c->prev;
     if (find(c->fd) == c) by_fd_[c->fd] = nullptr;

@@ -19,48 +19,60 @@ namespace {
 constexpr const char *kClientList = "/tmp/currentclientlist";
 constexpr const char *kNoMac = "00:00:00:00:00:00";
 
-std::string interface_mac(const char *ifname) {
+std::string interface_mac(const char *ifname)
+{
     char mac[32] = "";
     if (!ifname || getIfMacComlib(ifname, mac) != 1) return kNoMac;
     return mac;
 }
 
 // 1 when the WAN interface holds an IPv4 address (its text in ip).
-bool wan_address(char (&ip)[32]) {
+bool wan_address(char (&ip)[32])
+{
     const char *wan = getWanIfNamePlatformlib();
     return wan && getIfIpComlib(wan, ip) == 1;
 }
 
-int link_status(bool wan_has_ip, const std::string &disabled_sta) {
+int link_status(bool wan_has_ip, const std::string &disabled_sta)
+{
     if (wan_has_ip) return 1;
     if (disabled_sta != "disabled") return getWifiStaPhyStatusPlatformlib("mywisp1");
     if (nvram_value("ApcliMode5G", 32) != "disabled") return getWifiStaPhyStatusPlatformlib("mytt");
     return 0;
 }
 
-int security(const char *name) { return nvram_value(name, 12) == "none" ? 0 : 1; }
+int security(const char *name)
+{
+    return nvram_value(name, 12) == "none" ? 0 : 1;
+}
 
 // Visitors who have not logged in see the overview without the Wi-Fi keys.
-std::string secret(const Request &req, const char *name) {
+std::string secret(const Request &req, const char *name)
+{
     return req.logged_in ? nvram_value(name, 64) : std::string();
 }
 
 // A decimal field tested for zero, read wide so that a number past the int range
 // does not wrap to 0.
-bool nonzero(const char *text) { return strtoll(text, nullptr, 10) != 0; }
+bool nonzero(const char *text)
+{
+    return strtoll(text, nullptr, 10) != 0;
+}
 
 struct FileCloser {
     void operator()(FILE *f) const { fclose(f); }
 };
 
 // Copy of a client-list field, cut to the buffer it has always been read into.
-std::string field(const char *text, size_t buffer_size) {
+std::string field(const char *text, size_t buffer_size)
+{
     return std::string(text, strnlen(text, buffer_size - 1));
 }
 
 // One line of the client list: ten ";"-separated fields, the last one the rest of
 // the line. Lines with fewer fields or an offline client give nullptr.
-json_object *client_object(char *line) {
+json_object *client_object(char *line)
+{
     size_t len = strlen(line);
     if (len > 0 && line[len - 1] == '\n') line[--len] = '\0';
     char *f[10];
@@ -86,7 +98,8 @@ json_object *client_object(char *line) {
 
 }  // namespace
 
-int main(LoginTable &, Request &req, json_object *reply) {
+int main(LoginTable &, Request &req, json_object *reply)
+{
     const char *want_login = req.param("login");
     if (want_login && nonzero(want_login)) {
         int refused = require_login(req, 100);
@@ -139,13 +152,15 @@ int main(LoginTable &, Request &req, json_object *reply) {
     return kResultOk;
 }
 
-int mininfo(LoginTable &, Request &, json_object *reply) {
+int mininfo(LoginTable &, Request &, json_object *reply)
+{
     reply_int(reply, "workmode", getWorkModePlatformlib());
     reply_int(reply, "is5g", hasWifi5gPlatformlib());
     return kResultOk;
 }
 
-int rtime_info(LoginTable &, Request &, json_object *reply) {
+int rtime_info(LoginTable &, Request &, json_object *reply)
+{
     int udp = 0, tcp = 0;
     GetGeneralUDPConnectNumber(&udp);
     GetGeneralTCPConnectNumber(&tcp);
@@ -172,7 +187,8 @@ int rtime_info(LoginTable &, Request &, json_object *reply) {
     return kResultOk;
 }
 
-int host_list(LoginTable &, Request &, json_object *reply) {
+int host_list(LoginTable &, Request &, json_object *reply)
+{
     doSystemCmdComlib("killall -q -USR2 stawatch");  // stawatch refreshes the list
     std::unique_ptr<FILE, FileCloser> f(fopen(kClientList, "re"));
     if (!f) return kResultRefused;

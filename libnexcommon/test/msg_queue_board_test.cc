@@ -26,7 +26,8 @@ protected:
     void TearDown() override { removeMsgQueueComlib(); }
 };
 
-comlibMsg_t message(int32_t type, const char *text = "") {
+comlibMsg_t message(int32_t type, const char *text = "")
+{
     comlibMsg_t msg;
     memset(&msg, 0, sizeof msg);
     msg.type = type;
@@ -34,7 +35,8 @@ comlibMsg_t message(int32_t type, const char *text = "") {
     return msg;
 }
 
-pid_t sendFromChild(std::initializer_list<comlibMsg_t> msgs, useconds_t delay = 0) {
+pid_t sendFromChild(std::initializer_list<comlibMsg_t> msgs, useconds_t delay = 0)
+{
     pid_t pid = fork();
     if (pid == 0) {
         msgqueue_id = -1;  // a fresh process opens the queue itself
@@ -46,13 +48,15 @@ pid_t sendFromChild(std::initializer_list<comlibMsg_t> msgs, useconds_t delay = 
     return pid;
 }
 
-void expectChildOk(pid_t pid) {
+void expectChildOk(pid_t pid)
+{
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(MsgQueue, SenderCreatesTheQueueAndMessagesKeepOrderAndText) {
+TEST_F(MsgQueue, SenderCreatesTheQueueAndMessagesKeepOrderAndText)
+{
     EXPECT_EQ(-1, msgqueue_id);
     ASSERT_EQ(-1, msgget(ftok("/var/", 120), 0));  // no queue yet
     expectChildOk(sendFromChild({message(802, "CST-8"), message(103), message(300)}));
@@ -69,16 +73,19 @@ TEST_F(MsgQueue, SenderCreatesTheQueueAndMessagesKeepOrderAndText) {
     EXPECT_EQ(-1, receiveMsgComlib(&got));  // empty: at once
 }
 
-TEST_F(MsgQueue, FullTextArrivesUnchanged) {
+TEST_F(MsgQueue, FullTextArrivesUnchanged)
+{
     comlibMsg_t msg = message(802);
-    for (std::size_t i = 0; i < sizeof msg.text; ++i) msg.text[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; i < sizeof msg.text; ++i)
+        msg.text[i] = static_cast<char>('a' + i % 26);
     expectChildOk(sendFromChild({msg}));
     comlibMsg_t got;
     EXPECT_EQ(256, receiveMsgComlib(&got));
     EXPECT_EQ(0, memcmp(&msg, &got, sizeof msg));
 }
 
-TEST_F(MsgQueue, BlockingReceiveWaitsForTheSender) {
+TEST_F(MsgQueue, BlockingReceiveWaitsForTheSender)
+{
     EXPECT_EQ(0, InitMsgQueueComlib());
     EXPECT_EQ(-1, InitMsgQueueComlib());  // already open
     pid_t sender = sendFromChild({message(401)}, 200000);
@@ -88,7 +95,8 @@ TEST_F(MsgQueue, BlockingReceiveWaitsForTheSender) {
     expectChildOk(sender);
 }
 
-TEST_F(MsgQueue, RemoveAndInvalidMessages) {
+TEST_F(MsgQueue, RemoveAndInvalidMessages)
+{
     EXPECT_EQ(0, InitMsgQueueComlib());
     comlibMsg_t bad = message(0);
     EXPECT_EQ(-1, sendMsgComlib(&bad));  // the type must be positive
@@ -110,7 +118,8 @@ protected:
     std::vector<std::string> log() { return lines(readFile(COMLIB_SYSLOG_FILE)); }
 };
 
-TEST_F(SystemLog, EntriesAndClearing) {
+TEST_F(SystemLog, EntriesAndClearing)
+{
     systemLogComlib(3, "login from %s", "192.168.1.100");
     systemLogComlib(5, "two\nlines");
     std::vector<std::string> got = log();
@@ -128,8 +137,10 @@ TEST_F(SystemLog, EntriesAndClearing) {
     EXPECT_EQ(255u, got[1].size());  // cut so a 256-byte reader takes it whole
 }
 
-TEST_F(SystemLog, The201stEntryDropsTheOldest) {
-    for (int i = 1; i <= 201; ++i) systemLogComlib(2, "entry %d", i);
+TEST_F(SystemLog, The201stEntryDropsTheOldest)
+{
+    for (int i = 1; i <= 201; ++i)
+        systemLogComlib(2, "entry %d", i);
     std::vector<std::string> got = log();
     ASSERT_EQ(201u, got.size());
     EXPECT_EQ("200", got[0]);

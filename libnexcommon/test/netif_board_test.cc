@@ -16,7 +16,8 @@ namespace {
 
 class NetIf : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         // An interface that exists but was never brought up, without address.
         ASSERT_EQ(0, system("ip tuntap add dev nexdown0 mode tap"));
         // Neighbours: 192.168.1.10 is listed, 192.168.1.1 only as its prefix.
@@ -26,7 +27,8 @@ protected:
     static void TearDownTestSuite() { (void)system("ip tuntap del dev nexdown0 mode tap"); }
 };
 
-TEST_F(NetIf, LiveMeansListedNotUp) {
+TEST_F(NetIf, LiveMeansListedNotUp)
+{
     EXPECT_EQ(1, getIfLiveComlib("br-lan"));
     EXPECT_EQ(1, getIfLiveComlib("eth1"));
     EXPECT_EQ(1, getIfLiveComlib("nexdown0"));
@@ -35,7 +37,8 @@ TEST_F(NetIf, LiveMeansListedNotUp) {
     EXPECT_EQ(0, getIfLiveComlib(""));
 }
 
-TEST_F(NetIf, AddressesOfTheBoardInterfaces) {
+TEST_F(NetIf, AddressesOfTheBoardInterfaces)
+{
     char ip[16] = {}, mask[16] = {}, mac[18] = {};
     EXPECT_EQ(1, getIfIpComlib("eth1", ip));
     EXPECT_STREQ("10.0.0.2", ip);
@@ -50,7 +53,8 @@ TEST_F(NetIf, AddressesOfTheBoardInterfaces) {
     EXPECT_EQ(0, memcmp(bytes, "\x00\xAA\xBB", 3));
 }
 
-TEST_F(NetIf, FailedRequestsLeaveTheBufferAlone) {
+TEST_F(NetIf, FailedRequestsLeaveTheBufferAlone)
+{
     char buf[18] = "untouched";
     EXPECT_EQ(-1, getIfIpComlib("nexdown0", buf));  // exists, no IPv4 address
     EXPECT_EQ(-1, getIfMaskComlib("nosuch0", buf));
@@ -62,7 +66,8 @@ TEST_F(NetIf, FailedRequestsLeaveTheBufferAlone) {
     EXPECT_EQ(0, memcmp(bytes, "\x01\x02\x03\x04\x05\x06", 6));
 }
 
-TEST_F(NetIf, ArpLookupIsExactAndKeepsTheKernelText) {
+TEST_F(NetIf, ArpLookupIsExactAndKeepsTheKernelText)
+{
     char mac[18] = {};
     EXPECT_EQ(1, getArpMacByIpComlib("192.168.1.10", mac));
     EXPECT_STREQ("00:aa:bb:cc:dd:0e", mac);
@@ -73,7 +78,8 @@ TEST_F(NetIf, ArpLookupIsExactAndKeepsTheKernelText) {
 
 // A stand-in "brctl" first on PATH whose listing puts one name beyond the
 // first 127 bytes.
-TEST_F(NetIf, BridgeListingIsSearchedInItsFirst127BytesOnly) {
+TEST_F(NetIf, BridgeListingIsSearchedInItsFirst127BytesOnly)
+{
     EXPECT_EQ(1, checkBrNicComlib(nullptr, "eth0"));  // the real brctl of the board
     EXPECT_EQ(0, checkBrNicComlib(nullptr, "nosuch0"));
 
@@ -92,13 +98,15 @@ TEST_F(NetIf, BridgeListingIsSearchedInItsFirst127BytesOnly) {
     setenv("PATH", path.c_str(), 1);
 }
 
-TEST(CpuEndian, PrintsBigEndian) {
+TEST(CpuEndian, PrintsBigEndian)
+{
     testing::internal::CaptureStdout();
     EXPECT_EQ(1, checkCpuEndianComlib());
     EXPECT_EQ("Big endian CPU\n", testing::internal::GetCapturedStdout());
 }
 
-TEST(UsbPlug, DeviceBelowARootHub) {
+TEST(UsbPlug, DeviceBelowARootHub)
+{
     const char *path = "/proc/bus/usb/devices";
     if (system("mkdir -p /proc/bus/usb 2>/dev/null") != 0 || access("/proc/bus/usb", W_OK) != 0)
         GTEST_SKIP() << "/proc/bus is not writable in this board";

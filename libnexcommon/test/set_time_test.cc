@@ -16,7 +16,8 @@ struct timeval gRequested = {};
 bool gFail = false;
 }  // namespace
 
-extern "C" int settimeofday(const struct timeval *tv, const struct timezone *) noexcept {
+extern "C" int settimeofday(const struct timeval *tv, const struct timezone *) noexcept
+{
     ++gCalls;
     if (tv) gRequested = *tv;
     if (gFail) {
@@ -30,7 +31,8 @@ namespace {
 
 class SetSystemTime : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         gCalls = 0;
         gFail = false;
         setenv("TZ", "CST-8", 1);  // a board in Shanghai: local midnight is 16:00 UTC
@@ -38,7 +40,8 @@ protected:
     }
 };
 
-TEST_F(SetSystemTime, LocalMidnightWithRollOver) {
+TEST_F(SetSystemTime, LocalMidnightWithRollOver)
+{
     struct Case {
         const char *date;
         int year, month, day;  // the local day the clock is set to
@@ -64,7 +67,8 @@ TEST_F(SetSystemTime, LocalMidnightWithRollOver) {
     }
 }
 
-TEST_F(SetSystemTime, BadTextAndRefusedClock) {
+TEST_F(SetSystemTime, BadTextAndRefusedClock)
+{
     testing::internal::CaptureStdout();
     EXPECT_EQ(-1, setSystemTimeComlib("2024/02/01"));
     EXPECT_EQ("2024, 0, 0\nwrong format of setSystemTimeComlib\n",

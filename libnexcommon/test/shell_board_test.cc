@@ -15,14 +15,16 @@ using namespace nexcommon_test;
 
 namespace {
 
-TEST(DoSystemCmd, CutsAt511AndReportsTheFullLength) {
+TEST(DoSystemCmd, CutsAt511AndReportsTheFullLength)
+{
     const std::string prefix = "exec >/tmp/cut.out; echo ";
     const std::string cmd = prefix + std::string(600 - prefix.size(), 'a');
     EXPECT_EQ(600, doSystemCmdComlib("%s", cmd.c_str()));
     EXPECT_EQ(std::string(511 - prefix.size(), 'a') + "\n", readFile("/tmp/cut.out"));
 }
 
-TEST(DoSystemCmd, EchoesOnlyWithTheMarkerFile) {
+TEST(DoSystemCmd, EchoesOnlyWithTheMarkerFile)
+{
     unlink("/tmp/cmdprintout");
     testing::internal::CaptureStdout();
     doSystemCmdComlib("echo %s", "ran");
@@ -38,7 +40,8 @@ TEST(DoSystemCmd, EchoesOnlyWithTheMarkerFile) {
     unlink("/tmp/cmdprintout");
 }
 
-TEST(DoShell, DropsTheChunkThatDoesNotFitAndAllAfterIt) {
+TEST(DoShell, DropsTheChunkThatDoesNotFitAndAllAfterIt)
+{
     struct Case {
         const char *cmd;
         int outsize;
@@ -65,21 +68,25 @@ TEST(DoShell, DropsTheChunkThatDoesNotFitAndAllAfterIt) {
 
 // A child whose short name holds ") " and lower-case letters; it waits for a
 // signal.
-pid_t spawnNamed(const char *comm) {
+pid_t spawnNamed(const char *comm)
+{
     pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_NAME, comm);
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     return pid;
 }
 
-TEST(Processes, FoundCaseInsensitivelyUpToTheLastParenthesis) {
+TEST(Processes, FoundCaseInsensitivelyUpToTheLastParenthesis)
+{
     pid_t child = spawnNamed("nex) probe");
     ASSERT_GT(child, 0);
     // The child may not have renamed itself yet: the lookup scans five times.
     int found = 0;
-    for (int i = 0; i < 100 && found != child; ++i) found = getProcPidComlib("NEX) PROBE");
+    for (int i = 0; i < 100 && found != child; ++i)
+        found = getProcPidComlib("NEX) PROBE");
     EXPECT_EQ(child, found);
     EXPECT_EQ(1, checkAppExistComlib("nex) probe"));
     EXPECT_EQ(0, getProcPidComlib("nex)"));
@@ -93,7 +100,8 @@ TEST(Processes, FoundCaseInsensitivelyUpToTheLastParenthesis) {
     EXPECT_EQ(SIGTERM, WTERMSIG(status));
 }
 
-TEST(Files, ExistenceModulesAndPidFiles) {
+TEST(Files, ExistenceModulesAndPidFiles)
+{
     writeFile("/tmp/exists", "x");
     EXPECT_EQ(1, checkFileExistComlib("/tmp/exists"));
     EXPECT_EQ(1, checkFileExistComlib("/tmp"));
@@ -120,7 +128,8 @@ TEST(Files, ExistenceModulesAndPidFiles) {
     EXPECT_EQ(0, checkModuleExistComlib("no_such_module"));
 }
 
-TEST(Files, CommandLogEntries) {
+TEST(Files, CommandLogEntries)
+{
     unlink("/tmp/cmd.log");
     EXPECT_EQ(1, logCmdComlib("uci commit"));
     EXPECT_EQ(1, logCmdComlib("reboot"));
@@ -132,7 +141,8 @@ TEST(Files, CommandLogEntries) {
     EXPECT_EQ("     reboot", got[5]);
 }
 
-TEST(Daemon, ChildDetachesIntoANewSessionAtRoot) {
+TEST(Daemon, ChildDetachesIntoANewSessionAtRoot)
+{
     unlink("/tmp/daemon.out");
     pid_t child = fork();
     if (child == 0) {
@@ -140,8 +150,8 @@ TEST(Daemon, ChildDetachesIntoANewSessionAtRoot) {
         if (daemonInitComlib() != 0) _exit(2);
         char cwd[64] = {};
         if (!getcwd(cwd, sizeof cwd)) _exit(4);
-        std::string report = std::to_string(getsid(0) == getpid()) + " " + cwd + " " +
-                             std::to_string(umask(0));
+        std::string report =
+            std::to_string(getsid(0) == getpid()) + " " + cwd + " " + std::to_string(umask(0));
         writeFile("/tmp/daemon.tmp", report);
         rename("/tmp/daemon.tmp", "/tmp/daemon.out");
         _exit(0);
@@ -150,7 +160,8 @@ TEST(Daemon, ChildDetachesIntoANewSessionAtRoot) {
     ASSERT_EQ(child, waitpid(child, &status, 0));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));  // the parent side exits 0
-    for (int i = 0; i < 200 && access("/tmp/daemon.out", F_OK) != 0; ++i) usleep(10000);
+    for (int i = 0; i < 200 && access("/tmp/daemon.out", F_OK) != 0; ++i)
+        usleep(10000);
     EXPECT_EQ("1 / 0", readFile("/tmp/daemon.out"));
 }
 

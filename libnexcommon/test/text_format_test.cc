@@ -8,12 +8,14 @@
 
 namespace {
 
-std::string hex(const unsigned char *b) {
+std::string hex(const unsigned char *b)
+{
     char t[18];
     return etherEtoaComlib(b, t);
 }
 
-TEST(EtherAtoe, SixFieldsAnySeparator) {
+TEST(EtherAtoe, SixFieldsAnySeparator)
+{
     struct Case {
         const char *text;
         int rc;
@@ -24,7 +26,7 @@ TEST(EtherAtoe, SixFieldsAnySeparator) {
         {"00:aa:bb:0c:01:ff:99", 1, "00:AA:BB:0C:01:FF"},  // rest ignored
         {"11:22:33:44:55", 0, "11:22:33:44:55:00"},        // five fields stay
         {"", 0, "00:00:00:00:00:00"},
-        {"123:4", 0, "23:04:00:00:00:00"},                 // low byte kept
+        {"123:4", 0, "23:04:00:00:00:00"},  // low byte kept
     };
     for (const Case &c : cases) {
         unsigned char out[6];
@@ -34,7 +36,8 @@ TEST(EtherAtoe, SixFieldsAnySeparator) {
     }
 }
 
-TEST(MacStrToBin, MissingFieldsAreZero) {
+TEST(MacStrToBin, MissingFieldsAreZero)
+{
     unsigned char out[6];
     memset(out, 0x5A, sizeof out);
     EXPECT_EQ(0, MacStrToBin("a4:5e:60", out));
@@ -47,7 +50,8 @@ TEST(MacStrToBin, MissingFieldsAreZero) {
     EXPECT_STREQ("a4-5e-60", oui);
 }
 
-TEST(StrCase, CopiesAndConvertsInPlace) {
+TEST(StrCase, CopiesAndConvertsInPlace)
+{
     char buf[16] = "Br-Lan0";
     char low[16];
     strToLowerComlib(buf, low);
@@ -56,13 +60,19 @@ TEST(StrCase, CopiesAndConvertsInPlace) {
     EXPECT_STREQ("BR-LAN0", buf);
 }
 
-TEST(TrafficText, DecimalUnitsWithHalfUnitRounding) {
+TEST(TrafficText, DecimalUnitsWithHalfUnitRounding)
+{
     struct Case {
         unsigned long long bytes;
         const char *text;
     } sizes[] = {
-        {0, "0B"},         {999, "999B"},       {1000, "1.1K"},      {999999, "1000.0K"},
-        {1500000, "1.6M"}, {2000000000, "2.0G"}, {1000000000, "1.1G"},
+        {0, "0B"},
+        {999, "999B"},
+        {1000, "1.1K"},
+        {999999, "1000.0K"},
+        {1500000, "1.6M"},
+        {2000000000, "2.0G"},
+        {1000000000, "1.1G"},
         {18446744073709551615ULL, "18446744073.8G"},
     };
     for (const Case &c : sizes) {
@@ -74,7 +84,9 @@ TEST(TrafficText, DecimalUnitsWithHalfUnitRounding) {
         double rate;
         const char *text;
     } rates[] = {
-        {0, "0.01K/s"}, {1000, "1.00M/s"}, {1234, "1.24M/s"},
+        {0, "0.01K/s"},
+        {1000, "1.00M/s"},
+        {1234, "1.24M/s"},
         {1000000, "1.00G/s"},
     };
     for (const RateCase &c : rates) {
@@ -87,7 +99,8 @@ TEST(TrafficText, DecimalUnitsWithHalfUnitRounding) {
     EXPECT_STREQ("1.2", small);  // cut to the buffer
 }
 
-TEST(TrafficRate, ClientAndGeneralSamples) {
+TEST(TrafficRate, ClientAndGeneralSamples)
+{
     EXPECT_DOUBLE_EQ(1000.0, GetClientDownTrafficRate(3000000, 1000000, 12000.0, 10000.0));
     EXPECT_DOUBLE_EQ(0.0, GetClientUpTrafficRate(3000000, 1000000, 12000.0, 0.0));
 
@@ -101,13 +114,17 @@ TEST(TrafficRate, ClientAndGeneralSamples) {
     EXPECT_DOUBLE_EQ(2.0, GetGeneralUpTrafficRate(5500, &old, 3000.0, &oldTime, 1));
 }
 
-TEST(DurationText, NoPluralsAndShortForms) {
+TEST(DurationText, NoPluralsAndShortForms)
+{
     struct Case {
         const char *seconds;
         const char *text;
     } cases[] = {
-        {"0", "0 sec"},       {"59", "59 sec"},  {"61", "1 min, 1 sec"},
-        {"3600", "1 hour, 0 min, 0 sec"},        {"7325", "2 hour, 2 min, 5 sec"},
+        {"0", "0 sec"},
+        {"59", "59 sec"},
+        {"61", "1 min, 1 sec"},
+        {"3600", "1 hour, 0 min, 0 sec"},
+        {"7325", "2 hour, 2 min, 5 sec"},
         {"abc", "0 sec"},
     };
     for (const Case &c : cases) {
@@ -117,7 +134,8 @@ TEST(DurationText, NoPluralsAndShortForms) {
     }
 }
 
-TEST(ShellQuote, OneSingleQuotedWord) {
+TEST(ShellQuote, OneSingleQuotedWord)
+{
     struct Case {
         const char *value;
         const char *word;

@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(TimeZone, TellingRows) {
+TEST(TimeZone, TellingRows)
+{
     struct Row {
         int index;
         const char *name;
@@ -48,7 +49,8 @@ TEST(TimeZone, TellingRows) {
     }
 }
 
-TEST(TimeZone, UnknownNamesAndIndexes) {
+TEST(TimeZone, UnknownNamesAndIndexes)
+{
     char tz[128] = "untouched";
     EXPECT_EQ(5000, getSysZoneComlib("America/New_York", tz));  // database spelling
     EXPECT_EQ(5000, getSysZoneComlib("asia/shanghai", tz));     // case matters
@@ -63,7 +65,8 @@ TEST(TimeZone, UnknownNamesAndIndexes) {
     EXPECT_STREQ("untouched", tz);
 }
 
-TEST(TimeZone, TableIsOrderedAndFitsTheCallersBuffers) {
+TEST(TimeZone, TableIsOrderedAndFitsTheCallersBuffers)
+{
     std::string previous;
     for (int i = 0; i < COMLIB_TZ_COUNT; ++i) {
         char name[64], tz[128];

@@ -16,13 +16,15 @@ using namespace nexcommon_test;
 
 namespace {
 
-std::string shellOutput(const std::string &cmd) {
+std::string shellOutput(const std::string &cmd)
+{
     char buf[4096];
     int n = doShellComlib(cmd.c_str(), buf, sizeof buf);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-TEST(Traffic, InterfaceTotalsAreTheByteColumns) {
+TEST(Traffic, InterfaceTotalsAreTheByteColumns)
+{
     unsigned long long sent = 1, recv = 1;
     GetGeneralTrafficType(&sent, &recv, "eth1");
     EXPECT_EQ(shellOutput("awk '/eth1:/ {print $2, $10}' /proc/net/dev"),
@@ -34,7 +36,8 @@ TEST(Traffic, InterfaceTotalsAreTheByteColumns) {
     EXPECT_EQ(7u, recv);
 }
 
-TEST(Traffic, AccountingRulesAreAddedOnceAndCounted) {
+TEST(Traffic, AccountingRulesAreAddedOnceAndCounted)
+{
     EXPECT_EQ(0, IsHaveIptableRule("192.168.1.150"));
     UpdateIptable("192.168.1.150");
     UpdateIptable("192.168.1.150");
@@ -54,7 +57,8 @@ TEST(Traffic, AccountingRulesAreAddedOnceAndCounted) {
     EXPECT_EQ(9u, down);
 }
 
-TEST(Traffic, OutsideValuesStayOneShellWord) {
+TEST(Traffic, OutsideValuesStayOneShellWord)
+{
     unlink("/tmp/pwned");
     EXPECT_EQ(0, IsHaveIptableRule("1.2.3.4'; touch /tmp/pwned; echo '"));
     UpdateIptable("$(touch /tmp/pwned)");
@@ -66,7 +70,8 @@ TEST(Traffic, OutsideValuesStayOneShellWord) {
 // them open for the duration of a test.
 class Connections : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (access("/proc/net/nf_conntrack", R_OK) != 0)
             GTEST_SKIP() << "no connection tracking in this kernel";
         // Connection tracking starts in a network namespace once a rule needs it.
@@ -97,11 +102,14 @@ protected:
             fds_.push_back(c);
         }
     }
-    void TearDown() override {
-        for (int fd : fds_) close(fd);
+    void TearDown() override
+    {
+        for (int fd : fds_)
+            close(fd);
         if (listener_ >= 0) close(listener_);
     }
-    static sockaddr_in local(uint16_t port) {
+    static sockaddr_in local(uint16_t port)
+    {
         sockaddr_in a = {};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -112,7 +120,8 @@ protected:
     std::vector<int> fds_;
 };
 
-TEST_F(Connections, CountsTrackedFlows) {
+TEST_F(Connections, CountsTrackedFlows)
+{
     int count = -1;
     EXPECT_EQ(0, GetClientTCPConnectNumber("127.0.0.77", &count));
     EXPECT_EQ(3, count);
@@ -126,7 +135,8 @@ TEST_F(Connections, CountsTrackedFlows) {
     EXPECT_EQ(0, count);
 }
 
-TEST_F(Connections, OpeningHandshakesAreNotCounted) {
+TEST_F(Connections, OpeningHandshakesAreNotCounted)
+{
     // A connection attempt that is never answered stays in SYN_SENT.
     int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in far = {};
@@ -143,7 +153,8 @@ TEST_F(Connections, OpeningHandshakesAreNotCounted) {
     EXPECT_EQ(0, count);
 }
 
-TEST(ClientIdentity, LeasesAndHostNames) {
+TEST(ClientIdentity, LeasesAndHostNames)
+{
     writeFile("/tmp/dhcp.leases",
               "1798761600 a4:5e:60:3c:11:0a 192.168.1.10 laptop 01:a4:5e:60:3c:11:0a\n"
               "1798750800 f4:f5:d8:02:6b:c3 192.168.1.123 * *\n");
@@ -168,10 +179,12 @@ TEST(ClientIdentity, LeasesAndHostNames) {
     EXPECT_EQ(0, GetDHCPHostName("192.168.1.10", name));
 }
 
-TEST(ClientIdentity, ManufacturerFromThePrefixList) {
-    writeFile("/etc/BrandInfo", "00-03-7F   (hex)\t\tAtheros Communications, Inc.\n"
-                                "A4-5E-60   (hex)\t\tApple, Inc.\n"
-                                "BE-EF-00 short\n");
+TEST(ClientIdentity, ManufacturerFromThePrefixList)
+{
+    writeFile("/etc/BrandInfo",
+              "00-03-7F   (hex)\t\tAtheros Communications, Inc.\n"
+              "A4-5E-60   (hex)\t\tApple, Inc.\n"
+              "BE-EF-00 short\n");
     char oui[9];
     GetMacOUI("a4:5e:60:3c:11:0a", oui);
     char line[64];
@@ -191,7 +204,8 @@ TEST(ClientIdentity, ManufacturerFromThePrefixList) {
     EXPECT_STREQ("Apple, Inc.", line);
 }
 
-TEST(TrafficRecord, PublishedAtOnceAndReadBackByKey) {
+TEST(TrafficRecord, PublishedAtOnceAndReadBackByKey)
+{
     unlink("/tmp/trafficdatatmp");
     WriteTrafficDataToTmpFile("192.168.1.10", 123456789012ULL, 42, 7);
     WriteTrafficDataToTmpFile("192.168.1.20", 1, 2, 4294967295u);

@@ -12,10 +12,12 @@ using namespace nexcommon_test;
 
 namespace {
 
-TEST(UbusValue, MembersFollowedByAComma) {
+TEST(UbusValue, MembersFollowedByAComma)
+{
     // What "ubus call" prints: one member per line.
-    const char *cmd = "printf '{\\n\\t\"nexthop\": \"10.0.0.1\",\\n\\t\"uptime\": 3605,\\n"
-                      "\\t\"empty\": \"\",\\n\\t\"up\": true\\n}\\n'";
+    const char *cmd =
+        "printf '{\\n\\t\"nexthop\": \"10.0.0.1\",\\n\\t\"uptime\": 3605,\\n"
+        "\\t\"empty\": \"\",\\n\\t\"up\": true\\n}\\n'";
     char value[512] = {};
     EXPECT_EQ(1, getValueFromUbusComlib(cmd, "nexthop", value));
     EXPECT_STREQ("10.0.0.1", value);
@@ -29,7 +31,8 @@ TEST(UbusValue, MembersFollowedByAComma) {
     EXPECT_STREQ("kept", value);
 }
 
-TEST(ModemInfo, OneLineFiles) {
+TEST(ModemInfo, OneLineFiles)
+{
     EXPECT_EQ(0, File_Set_Modem_Info("nextest", "long U9300C\nsecond line\n"));
     char buf[64] = "untouched";
     EXPECT_NE(0, File_Get_Modem_Info("nextest", buf, sizeof buf));

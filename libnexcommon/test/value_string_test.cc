@@ -18,35 +18,38 @@ struct NthCase {
     const char *field;
 };
 
-TEST(GetNthValueSafe, PicksCutsAndRejects) {
+TEST(GetNthValueSafe, PicksCutsAndRejects)
+{
     const NthCase cases[] = {
-        {"a;b;c", 0, 16, 0, "a"},       {"a;b;c", 2, 16, 0, "c"},
-        {"a;b;c", 3, 16, -1, nullptr},  {"a;;c", 1, 16, 0, ""},
-        {"abcdefgh;x", 0, 4, 0, "abc"},  // cut to size-1, still success
-        {"", 0, 16, 0, ""},             {"a;b", -1, 16, -1, nullptr},
-        {"a;b", 0, 0, -1, nullptr},     {"a;b;", 2, 16, 0, ""},
+        {"a;b;c", 0, 16, 0, "a"}, {"a;b;c", 2, 16, 0, "c"},       {"a;b;c", 3, 16, -1, nullptr},
+        {"a;;c", 1, 16, 0, ""},   {"abcdefgh;x", 0, 4, 0, "abc"},  // cut to size-1, still success
+        {"", 0, 16, 0, ""},       {"a;b", -1, 16, -1, nullptr},   {"a;b", 0, 0, -1, nullptr},
+        {"a;b;", 2, 16, 0, ""},
     };
     for (const NthCase &c : cases) {
         char out[16] = "untouched";
         EXPECT_EQ(c.rc, getNthValueSafeComlib(c.n, c.list, ';', out, c.size))
             << c.list << " n=" << c.n;
-        if (c.field) EXPECT_STREQ(c.field, out) << c.list << " n=" << c.n;
-        else EXPECT_STREQ("untouched", out);
+        if (c.field)
+            EXPECT_STREQ(c.field, out) << c.list << " n=" << c.n;
+        else
+            EXPECT_STREQ("untouched", out);
     }
     char out[8];
     EXPECT_EQ(-1, getNthValueSafeComlib(0, nullptr, ';', out, sizeof out));
     EXPECT_EQ(-1, getNthValueSafeComlib(0, "a", ';', nullptr, 8));
 }
 
-TEST(DeleteNthValueMulti, RemovesFieldsAndTheirSeparators) {
+TEST(DeleteNthValueMulti, RemovesFieldsAndTheirSeparators)
+{
     struct Case {
         const char *list;
         std::initializer_list<int> del;
         const char *left;
     } cases[] = {
-        {"a;b;c;d", {0, 1}, "c;d"}, {"a;b;c;d", {3}, "a;b;c"},  {"a", {0}, ""},
-        {"a;b;c;d", {1, 3}, "a;c"}, {"a;;c", {0}, ";c"},        {"a;b", {0, 1}, ""},
-        {"a;b;c", {2, 1}, "a;b"},   // out of order: 1 is never met once 2 is passed
+        {"a;b;c;d", {0, 1}, "c;d"}, {"a;b;c;d", {3}, "a;b;c"}, {"a", {0}, ""},
+        {"a;b;c;d", {1, 3}, "a;c"}, {"a;;c", {0}, ";c"},       {"a;b", {0, 1}, ""},
+        {"a;b;c", {2, 1}, "a;b"},  // out of order: 1 is never met once 2 is passed
         {"a;b;c", {5}, "a;b;c"},
     };
     for (const Case &c : cases) {
@@ -62,7 +65,8 @@ TEST(DeleteNthValueMulti, RemovesFieldsAndTheirSeparators) {
     EXPECT_STREQ("a;b", list);
 }
 
-TEST(UbusMemberValue, LinesOfPrettyPrintedJson) {
+TEST(UbusMemberValue, LinesOfPrettyPrintedJson)
+{
     struct Case {
         const char *line;
         const char *key;
@@ -74,8 +78,8 @@ TEST(UbusMemberValue, LinesOfPrettyPrintedJson) {
         {"\t\"empty\": \"\",", "empty", ""},
         {"\t\"uptime\": 3605", "uptime", std::nullopt},  // last member
         {"\t\"nexthop\": \"10.0.0.1\",", "absent", std::nullopt},
-        {"\t\"dns\": \"a,b\",", "dns", "\"a"},           // the first comma ends it
-        {"\"k\",", "\"k\"", ""},                           // nothing after the key
+        {"\t\"dns\": \"a,b\",", "dns", "\"a"},  // the first comma ends it
+        {"\"k\",", "\"k\"", ""},                // nothing after the key
         {"\"k\",", "k", ""},
     };
     for (const Case &c : cases) {
@@ -85,13 +89,15 @@ TEST(UbusMemberValue, LinesOfPrettyPrintedJson) {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char *base = getenv("TMPDIR");
         dir_ = std::string(base && *base ? base : "/tmp") + "/nexcommon-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(dir_.data()));
     }
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string write(const char *name, const std::string &content) {
+    std::string write(const char *name, const std::string &content)
+    {
         std::string path = dir_ + "/" + name;
         std::ofstream(path) << content;
         return path;
@@ -101,9 +107,10 @@ protected:
 
 using ReadValueByName = TempDir;
 
-TEST_F(ReadValueByName, FirstLineContainingTheNameWins) {
-    std::string path = write("conf", "sshport=22\nport=80\nnoequals port\nlong=" +
-                                         std::string(400, 'x') + "\n");
+TEST_F(ReadValueByName, FirstLineContainingTheNameWins)
+{
+    std::string path =
+        write("conf", "sshport=22\nport=80\nnoequals port\nlong=" + std::string(400, 'x') + "\n");
     char value[256] = {};
     EXPECT_EQ(1, readValueByNameComlib("port", value, path.c_str()));
     EXPECT_STREQ("22", value);
@@ -117,10 +124,12 @@ TEST_F(ReadValueByName, FirstLineContainingTheNameWins) {
 
 using GetDns = TempDir;
 
-TEST_F(GetDns, FirstTwoServersOnly) {
+TEST_F(GetDns, FirstTwoServersOnly)
+{
     char d1[32] = "x", d2[32] = "y";
-    std::string three = write("three", "# resolver\nnameserver 10.0.0.1\nsearch lan\n"
-                                        "nameserver 10.0.0.2\nnameserver 10.0.0.3\n");
+    std::string three = write("three",
+                              "# resolver\nnameserver 10.0.0.1\nsearch lan\n"
+                              "nameserver 10.0.0.2\nnameserver 10.0.0.3\n");
     EXPECT_EQ(2, getDnsComlib(d1, d2, three.c_str()));
     EXPECT_STREQ("10.0.0.1", d1);
     EXPECT_STREQ("10.0.0.2", d2);

@@ -13,7 +13,8 @@ using namespace nexcommon_test;
 
 namespace {
 
-TEST(Versions, RecordAndReadBack) {
+TEST(Versions, RecordAndReadBack)
+{
     unlink(COMLIB_VERSION_FILE);
     EXPECT_STREQ("Unkown version", getSoftVersionComlib());
     EXPECT_STREQ("Unkown version", getHardwareVersionComlib());
@@ -30,9 +31,10 @@ TEST(Versions, RecordAndReadBack) {
     EXPECT_STREQ("Jul 29 2023 13:32:27", getBuildTimeComlib());
 }
 
-TEST(Versions, ValuesAreCutAndKeptWhenTheKeyIsMissing) {
-    writeFile(COMLIB_VERSION_FILE, "HW_VERSION abc\nSOFT_WARE_VERSION " + std::string(40, 'v') +
-                                       "\n");
+TEST(Versions, ValuesAreCutAndKeptWhenTheKeyIsMissing)
+{
+    writeFile(COMLIB_VERSION_FILE,
+              "HW_VERSION abc\nSOFT_WARE_VERSION " + std::string(40, 'v') + "\n");
     EXPECT_STREQ("abc", getHardwareVersionComlib());
     EXPECT_EQ(std::string(31, 'v'), getSoftVersionComlib());
 
@@ -43,7 +45,8 @@ TEST(Versions, ValuesAreCutAndKeptWhenTheKeyIsMissing) {
     unlink(COMLIB_VERSION_FILE);
 }
 
-TEST(Clock, TextForms) {
+TEST(Clock, TextForms)
+{
     char now[20];
     getCurTimeComlib(now);
     EXPECT_TRUE(hasShape(now, "9999-99-99 99:99:99")) << now;
