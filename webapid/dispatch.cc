@@ -26,12 +26,10 @@ bool open_without_login(const char *key, int function_code)
            (strcmp(key, "lang") == 0 && function_code == 0);
 }
 
-// The front-end's own address never counts as a logged-in client.
 bool logged_in(LoginTable &logins, const Request &req)
 {
     const char *client = req.client_address();
-    if (!client || strcmp(client, "127.0.0.1") == 0) return false;
-    return logins.refresh(client) == 0;
+    return LoginTable::admits(client) && logins.refresh(client) == 0;
 }
 
 }  // namespace

@@ -93,14 +93,16 @@ int login(LoginTable &logins, Request &req, json_object *reply)
     std::string stored = nvram_value("Password", kStoredPasswordSize);
     if (user == " ") write_default_account(user, stored);
 
+    // A client the login table can never hold (none, the front end's own
+    // address) could not stay logged in: refuse it like a missing address.
     const char *client = req.client_address();
-    if (!client) return kResultRefused;
+    if (!LoginTable::admits(client)) return kResultRefused;
     const char *name = req.param("name");
     const char *password = req.param("password");
     if (!name || !password) return kResultBadParam;
+    bool match = account_matches(user.c_str(), stored.c_str(), name, password);
     // No account at all ("Login" still unset) admits nobody.
-    if (user == " " || user != name || !password_matches(stored.c_str(), password))
-        return kResultRefused;
+    if (user == " " || !match) return kResultRefused;
 
     // A password left in plain text is replaced by its hash at the first login.
     if (!password_is_hashed(stored.c_str())) {

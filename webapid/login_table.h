@@ -12,6 +12,11 @@ public:
     static constexpr time_t kTimeout = 43200;  // seconds without a request
     static constexpr size_t kAddressMax = 15;  // longest stored address ("255.255.255.255")
 
+    // False for an address that can never be logged in: none, the local front
+    // end's own "127.0.0.1", or one longer than an entry keeps (its cut copy
+    // would never match it again).
+    static bool admits(const char *address);
+
     // Once per loop turn. After a gap of more than 100 s since the previous sweep
     // (a long handler, a clock jump) every entry is treated as seen now, so nobody
     // is logged out by the gap; then expired entries are dropped.

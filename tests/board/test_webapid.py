@@ -195,12 +195,13 @@ def test_login_missing_parameters_and_language(board):
 
 def test_ip_from_is_believed_only_from_loopback(board):
     q = "opt=host_list&fname=x&function=get"
-    # The local front end without a client address: no login possible.
-    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz")[
-        "error"] == 10001
+    good = "opt=login&fname=x&function=set&name=admin&password=Wt4pz"
+    # The local front end without a client address, or naming one that can never
+    # be logged in (its own, or one too long to keep): no login possible.
+    for ip_from in (None, "127.0.0.1", "2001:db8::1234:5678"):
+        assert from_loopback(board, good, ip_from=ip_from)["error"] == 10001, ip_from
     # The front end naming a client logs that client in ...
-    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz",
-                         ip_from="192.168.1.50")["error"] == 0
+    assert from_loopback(board, good, ip_from="192.168.1.50")["error"] == 0
     assert from_loopback(board, q, ip_from="192.168.1.50")["error"] == 0
     assert from_loopback(board, q, ip_from="127.0.0.1")["error"] == 10007
     assert from_loopback(board, q)["error"] == 10007
