@@ -23,6 +23,17 @@ time_t monotonic_seconds()
     return ts.tv_sec;
 }
 
+// Keeps a long-lived descriptor off 0-2, which a daemon points at /dev/null.
+int above_stdio(int fd)
+{
+    if (fd < 0 || fd > 2) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
+}
+
 void epoll_set(int epfd, int op, int fd, uint32_t events)
 {
     epoll_event ev{};
@@ -47,16 +58,10 @@ Server::~Server()
 bool Server::listen_on(int port, std::string &err)
 {
     // Non-blocking: the loop accepts until the queue is empty.
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int fd = above_stdio(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd < 0) {
         err = strerror(errno);
         return false;
-    }
-    // Keep the socket off descriptors 0-2, which a daemon points at /dev/null.
-    if (fd < 3) {
-        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        close(fd);
-        fd = moved;
     }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -74,22 +79,38 @@ bool Server::listen_on(int port, std::string &err)
     return true;
 }
 
-void Server::run()
+bool Server::open_event_set(std::string &err)
 {
-    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    epoll_fd_ = above_stdio(epoll_create1(EPOLL_CLOEXEC));
+    if (epoll_fd_ < 0) {
+        err = strerror(errno);
+        return false;
+    }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = listen_fd_;
     if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &ev) < 0) perror("add error\r\n");
-    for (;;)
-        turn();
+    return true;
 }
 
-void Server::turn()
+void Server::run()
+{
+    while (turn()) {
+    }
+}
+
+bool Server::turn()
 {
     logins_.sweep(time(nullptr));
     epoll_event events[kMaxEvents];
     int n = epoll_wait(epoll_fd_, events, kMaxEvents, kWaitMs);
+    if (n < 0 && errno != EINTR) {
+        // Only a broken event set fails this way, and it stays broken: waiting
+        // again would return at once, forever.
+        log_error("run", __LINE__, "epoll_wait failed: %s\n", strerror(errno));
+        log_flush();
+        return false;
+    }
     for (int i = 0; i < n; ++i) {
         int fd = events[i].data.fd;
         printf("\r\nid=%d--%d\r\n", fd, listen_fd_);
@@ -100,6 +121,7 @@ void Server::turn()
     }
     close_idle(monotonic_seconds());
     log_flush();
+    return true;
 }
 
 void Server::accept_one()

@@ -358,3 +358,27 @@ def test_second_daemon_reports_the_taken_port(module_board):
     assert r.returncode == 1
     assert "cannot listen on port 81" in r.stderr
     assert call(module_board, "opt=mininfo&fname=x&function=get")["error"] == 0
+
+
+def stop_daemon(board):
+    board.sh("kill $(pidof webapid); while pidof webapid >/dev/null; do sleep 0.1; done",
+             check=True, timeout=20)
+
+
+def test_daemon_without_an_event_set_says_so_before_detaching(board):
+    stop_daemon(board)
+    # Four descriptors: 0-2 and the listening socket; none is left for the event set.
+    r = board.sh("ulimit -n 4; exec webapid", timeout=20)
+    assert r.returncode == 1
+    assert "webapid: cannot create the event set" in r.stderr
+    assert board.exec("pidof", "webapid").returncode != 0
+
+
+def test_failing_event_wait_is_logged_and_ends_the_daemon(board):
+    stop_daemon(board)
+    # Every wait fails as if the event set were gone: logged once, no busy loop.
+    r = board.exec("timeout", "20", "strace", "-f", "-qq", "-o", "/dev/null",
+                   "-e", "inject=epoll_wait,epoll_pwait:error=EBADF", "webapid", "a", "b",
+                   timeout=30)
+    assert r.returncode == 1, r.returncode
+    assert r.stdout.count("epoll_wait failed: Bad file descriptor") == 1
