@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <stdio.h>
 #include <string.h>
@@ -32,6 +33,16 @@ int above_stdio(int fd)
     close(fd);
     errno = saved;
     return moved;
+}
+
+// The allocator keeps freed memory for reuse; after a large reply most of it
+// (the reply's object tree, its text) would stay resident until the next one.
+// musl's allocator unmaps freed memory by itself.
+void give_back_memory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void epoll_set(int epfd, int op, int fd, uint32_t events)
@@ -121,6 +132,10 @@ bool Server::turn()
     }
     close_idle(monotonic_seconds());
     log_flush();
+    if (give_back_) {
+        give_back_ = false;
+        give_back_memory();
+    }
     return true;
 }
 
@@ -197,14 +212,15 @@ void Server::step(Connection *c, bool is_new)
     close_connection(c);
 }
 
+// A request that does not arrive, or a reply the client does not take, within
+// kIdleSeconds of the last progress ends its connection.
 void Server::close_idle(time_t now)
 {
     if (now == last_idle_check_) return;  // once a second is enough
     last_idle_check_ = now;
     for (Connection *c = sentinel_->next; c != sentinel_;) {
         Connection *next = c->next;
-        if (c->state == Connection::kReading && now - c->last_activity >= kIdleSeconds)
-            close_connection(c);
+        if (now - c->last_activity >= kIdleSeconds) close_connection(c);
         c = next;
     }
 }
@@ -234,6 +250,7 @@ void Server::close_connection(Connection *c)
     c->next->prev = c->prev;
     if (find(c->fd) == c) by_fd_[c->fd] = nullptr;
     --count_;
+    if (c->body_len >= kLargeReply) give_back_ = true;
     delete c;  // logs and closes the socket
 }
 

@@ -49,6 +49,7 @@ private:
     std::vector<Connection *> by_fd_;  // lookup by descriptor
     size_t count_ = 0;
     time_t last_idle_check_ = 0;
+    bool give_back_ = false;  // a large reply was freed this turn
 };
 
 }  // namespace webapid

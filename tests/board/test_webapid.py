@@ -360,6 +360,62 @@ def test_second_daemon_reports_the_taken_port(module_board):
     assert call(module_board, "opt=mininfo&fname=x&function=get")["error"] == 0
 
 
+STALLED_READERS = r"""
+import json, os, socket, sys, time
+def rss_mb():
+    pid = os.popen("pidof webapid").read().split()[0]
+    status = open(f"/proc/{pid}/status").read()
+    sanitized = "libasan" in open(f"/proc/{pid}/maps").read()
+    return int(status.split("VmRSS:")[1].split()[0]) // 1024, sanitized
+def ask(query, rcvbuf=None):
+    s = socket.socket()
+    if rcvbuf:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    s.connect(("127.0.0.1", 81))
+    s.sendall(f"GET /api?{query} HTTP/1.0\r\nIP-FROM: 192.168.1.77\r\nX: y\r\n\r\n".encode())
+    return s
+def read_all(s):
+    data = b""
+    try:
+        while chunk := s.recv(65536):
+            data += chunk
+    except ConnectionResetError:
+        pass
+    return data
+read_all(ask("opt=login&fname=x&function=set&name=admin&password=Wt4pz"))
+base, sanitized = rss_mb()
+whole = len(read_all(ask("opt=host_list&fname=x&function=get")))
+# Clients that never read: five hang up once all are served, one stays silent.
+readers = [ask("opt=host_list&fname=x&function=get", rcvbuf=4096) for _ in range(6)]
+time.sleep(3)
+held = rss_mb()[0]
+for s in readers[1:]:
+    s.close()
+time.sleep(11)
+after = rss_mb()[0]
+stalled = len(read_all(readers[0]))
+print(json.dumps(dict(whole=whole, stalled=stalled, base=base, held=held, after=after,
+                      sanitized=sanitized)))
+"""
+
+
+def test_stalled_reply_is_closed_and_large_replies_give_memory_back(board):
+    lines = [f"AA:BB:CC:00:{i >> 8 & 255:02X}:{i & 255:02X};192.168.{i >> 8 & 255}.{i & 255};"
+             f"1;1;1;host-{i:05d};name-{i:05d};01:02:03;0;firmware-{i}" for i in range(10000)]
+    board.ctl("clients", "\n".join(lines) + "\n")
+    board.sh("cp /sim/ctl/clients /tmp/currentclientlist", check=True)
+    # Small socket buffers in the board, so a reply cannot vanish into the kernel.
+    board.write("/proc/sys/net/ipv4/tcp_wmem", "4096 16384 65536\n")
+    r = json.loads(board.exec("python3", "-c", STALLED_READERS, check=True, timeout=60).stdout)
+    assert r["whole"] > 1_000_000
+    # The silent reader got part of the reply before the daemon gave up on it.
+    assert 0 < r["stalled"] < r["whole"], r
+    # Once the replies are gone, so is their memory (a sanitizer build keeps
+    # freed memory in quarantine on purpose).
+    if not r["sanitized"]:
+        assert r["after"] <= r["base"] + 16, r
+
+
 def stop_daemon(board):
     board.sh("kill $(pidof webapid); while pidof webapid >/dev/null; do sleep 0.1; done",
              check=True, timeout=20)
