@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "eviction.h"
 #include "log.h"
 
 namespace webapid {
@@ -168,18 +169,21 @@ void Server::accept_one()
     }
 }
 
-// At the cap the oldest connection still waiting for its request gives way, so
-// clients that connect and send nothing cannot lock others out.
+// At the cap a connection still waiting for its request gives way (see
+// pick_eviction); a connection whose reply is being written is never cut.
 bool Server::make_room()
 {
     if (count_ < kMaxConnections) return true;
+    std::vector<Connection *> waiting;
+    std::vector<std::string_view> peers;
     for (Connection *c = sentinel_->prev; c != sentinel_; c = c->prev) {
-        if (c->state == Connection::kReading) {
-            close_connection(c);
-            return true;
-        }
+        if (c->state != Connection::kReading) continue;
+        waiting.push_back(c);
+        peers.push_back(c->peer_address);
     }
-    return false;
+    if (waiting.empty()) return false;
+    close_connection(waiting[pick_eviction(peers)]);
+    return true;
 }
 
 void Server::serve(int fd)

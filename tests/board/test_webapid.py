@@ -337,6 +337,34 @@ def test_many_idle_connections_do_not_lock_others_out(board):
             s.close()
 
 
+FLOOD_BESIDE_A_SLOW_CLIENT = r"""
+import socket, sys, time
+def connect(source):
+    s = socket.socket()
+    s.bind((source, 0))
+    s.connect(("192.168.1.1", 81))
+    return s
+slow = connect("192.168.1.1")
+slow.sendall(b"GET /api?opt=mininfo&fname=slow&function=get HTTP/1.0\r\n")
+# One address fills the daemon's 256 places and more with requests that never come.
+flood = [connect("192.168.1.100") for _ in range(280)]
+time.sleep(0.5)
+slow.sendall(b"X: y\r\n\r\n")
+slow.settimeout(10)
+reply = b""
+try:
+    while chunk := slow.recv(65536):
+        reply += chunk
+except OSError:
+    pass
+sys.stdout.write(reply.decode(errors="replace"))
+"""
+
+
+def test_flooding_address_gives_way_before_a_slow_client_of_another(board):
+    r = board.exec("python3", "-c", FLOOD_BESIDE_A_SLOW_CLIENT, check=True, timeout=60)
+    assert '"fname": "slow"' in r.stdout and r.stdout.rstrip().endswith('"error": 0 }')
+
 PEER_RESETS = r"""
 import socket, struct
 for _ in range(50):
