@@ -5,6 +5,8 @@
 #include <list>
 #include <string>
 
+#include "login_throttle.h"
+
 namespace webapid {
 
 class LoginTable {
@@ -27,6 +29,8 @@ public:
     int add(const char *address);
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
+    // Addresses that failed to log in (kept apart: clear() leaves them).
+    LoginThrottle &throttle() { return throttle_; }
 
 private:
     struct Entry {
@@ -37,6 +41,7 @@ private:
 
     std::list<Entry> entries_;
     time_t last_sweep_ = 0;
+    LoginThrottle throttle_;
 };
 
 }  // namespace webapid

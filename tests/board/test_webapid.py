@@ -45,7 +45,7 @@ sys.stdout.write(data.split(b"\r\n\r\n", 1)[1].decode())
 
 def from_loopback(board, query, ip_from=None):
     """A GET from a peer on 127.0.0.1 inside the board, optionally naming the client."""
-    head = f"GET /api?{query} HTTP/1.0\nHost: x\n"
+    head = f"GET /api?{query} HTTP/1.0\nHost: 127.0.0.1\n"
     if ip_from:
         head += f"IP-FROM: {ip_from}\n"
     r = board.exec("python3", "-c", LOOPBACK_CLIENT, input=head + "Accept: */*\n\n", check=True)
@@ -102,7 +102,7 @@ def test_body_overrides_query(module_board):
 def test_post_waits_for_announced_body(module_board):
     body = b"opt=mininfo&fname=late"
     with socket.create_connection(("127.0.0.1", module_board.port), timeout=20) as s:
-        s.sendall(b"POST /api?function=get HTTP/1.1\r\nContent-Length: %d\r\nHost: x\r\n\r\n"
+        s.sendall(b"POST /api?function=get HTTP/1.1\r\nContent-Length: %d\r\nHost: 192.168.1.1\r\n\r\n"
                   % len(body) + body[:5])
         time.sleep(0.5)
         s.sendall(body[5:])
@@ -113,8 +113,8 @@ def test_post_waits_for_announced_body(module_board):
 
 
 @pytest.mark.parametrize("request_bytes", [
-    b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n",     # no "?"
-    b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost: x\r\n\r\n"
+    b"GET /index.html HTTP/1.1\r\nHost: 192.168.1.1\r\n\r\n",     # no "?"
+    b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost: 192.168.1.1\r\n\r\n"
     + b"x" * 9000,                                      # over the 8192-byte limit
 ])
 def test_refused_requests_get_no_reply(module_board, request_bytes):
@@ -369,7 +369,7 @@ PEER_RESETS = r"""
 import socket, struct
 for _ in range(50):
     s = socket.create_connection(("127.0.0.1", 81))
-    s.sendall(b"GET /api?opt=main&fname=x&function=get HTTP/1.0\r\nHost: x\r\n\r\n")
+    s.sendall(b"GET /api?opt=main&fname=x&function=get HTTP/1.0\r\nHost: 192.168.1.1\r\n\r\n")
     s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     s.close()
 """
