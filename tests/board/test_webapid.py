@@ -6,6 +6,7 @@ client in "IP-FROM") are made by a small client run inside the board.
 """
 import gzip
 import json
+import random
 import socket
 import threading
 import time
@@ -466,3 +467,134 @@ def test_failing_event_wait_is_logged_and_ends_the_daemon(board):
                    timeout=30)
     assert r.returncode == 1, r.returncode
     assert r.stdout.count("epoll_wait failed: Bad file descriptor") == 1
+
+
+# --- other web sites, rebound names and password guessing ----------------------------
+
+SET_PASSWORD = "opt=login_account&fname=x&function=set&passwd="
+
+
+def test_writes_from_another_site_change_nothing(board):
+    assert login(board)["error"] == 0
+    before = nv(board, "Password")
+    for headers in ({"Sec-Fetch-Site": "cross-site"},
+                    {"Origin": "http://evil.example"},
+                    {"Origin": "http://evil.example:81", "Sec-Fetch-Mode": "cors"},
+                    {"Origin": "null"}):
+        r = call(board, SET_PASSWORD + "taken1", headers=headers)
+        assert r == {"opt": "login_account", "fname": "x", "function": "set",
+                     "error": 10001}, headers
+        assert nv(board, "Password") == before
+    # login too: another site cannot log the browser in (or guess for it).
+    r = call(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz",
+             headers={"Sec-Fetch-Site": "cross-site"})
+    assert r["error"] == 10001
+    log = board.read("/tmp/webmgmt.log")
+    assert log.count("request refused: cross-site request (Sec-Fetch-Site)") == 2
+    assert "request refused: Origin names another host" in log
+    # The router's own page (same origin, or its name with the front server's port) works.
+    port = board.port
+    r = call(board, SET_PASSWORD + "mine1", headers={
+        "Origin": f"http://127.0.0.1:{port}", "Sec-Fetch-Site": "same-origin"})
+    assert r["error"] == 0 and nv(board, "Password") != before
+    assert login(board, password="mine1")["error"] == 0
+    r = call(board, SET_PASSWORD + "mine2", headers={
+        "Host": "router.lan:81", "Origin": "http://Router.lan", "X-Pad": "1"})
+    assert r["error"] == 0
+    assert login(board, password="mine2")["error"] == 0
+
+
+def main_keys(board, host):
+    return call(board, "opt=main&fname=x&function=get&login=1",
+                headers={"Host": host, "X-Pad": "1"})
+
+
+def test_foreign_host_name_gets_no_keys(board):
+    assert login(board)["error"] == 0
+    key = nv(board, "WPAPSK1")
+    for host in ("evil.example", "router.evil.example", "router.lan.evil.example:81"):
+        assert main_keys(board, host) == {"opt": "main", "fname": "x", "function": "get",
+                                          "error": 10001}, host
+    for host in ("192.168.1.1", "192.168.1.1:81", "[::1]:81", "localhost", "Router",
+                 "router.LAN:81"):
+        r = main_keys(board, host)
+        assert r["error"] == 0 and r["wifipasswd"] == key, host
+    # A new host name or LAN domain counts at once; the old name no longer does.
+    board.exec("uci", "set", "system.@system[0].hostname=Gateway", check=True)
+    board.exec("uci", "set", "dhcp.@dnsmasq[0].domain=home", check=True)
+    board.exec("uci", "commit", check=True)
+    assert main_keys(board, "gateway.home:81")["error"] == 0
+    assert main_keys(board, "router.lan")["error"] == 10001
+    assert main_keys(board, "gateway.lan")["error"] == 10001
+    assert "request refused: Host is not one of the router's names" in \
+        board.read("/tmp/webmgmt.log")
+
+
+def test_randomized_site_headers_never_let_another_site_through(module_board):
+    rng = random.Random(17)
+    junk_chars = [chr(c) for c in range(0x20, 0x7f)] + ["\t", "\x01", "\x7f", "\xe9"]
+
+    def junk(n):
+        return "".join(rng.choice(junk_chars) for _ in range(rng.randrange(n + 1)))
+
+    def port():
+        return rng.choice(["", ":81", ":80", f":{rng.randrange(65536)}"])
+
+    for _ in range(150):
+        own = rng.choice(["192.168.1.1", "[::1]", "localhost", "Router", "ROUTER.lan"])
+        kind = rng.randrange(4)
+        host, host_ok = [
+            (own + port(), True),
+            (rng.choice(["evil.example", "router.evil", "x"]) + port(), False),
+            ("a/" + junk(3000), False),
+            (None, True),
+        ][kind]
+        fetch, cross = rng.choice([
+            (None, False), ("cross-site", True), ("CROSS-SITE ", True),
+            (rng.choice(["same-origin", "same-site", "none"]), False),
+        ])
+        origin, origin_ok = rng.choice([
+            (None, True),
+            ("null", False),
+            (rng.choice(["http://", "https://"]) + own.swapcase() + port(), kind == 0),
+            ("https://evil.example" + port(), False),
+            ("http://" + junk(40) + "@" + junk(2000), False),
+        ])
+        lines = [f"{name}: {value}" for name, value in
+                 (("Host", host), ("Origin", origin), ("Sec-Fetch-Site", fetch),
+                  ("Referer", rng.choice([None, "http://evil.example/" + junk(500), junk(50)])))
+                 if value is not None]
+        rng.shuffle(lines)
+        head = "GET /api?opt=mininfo&fname=f&function=get HTTP/1.1\r\n" + \
+            "".join(line + "\r\n" for line in lines) + "\r\n"
+        reply = module_board.raw(head.encode("latin-1"))
+        body = json.loads(reply.split(b"\r\n\r\n", 1)[1])
+        passes = host_ok and not cross and (fetch is not None or origin is None or origin_ok)
+        assert body["error"] == (0 if passes else 10001), head
+    assert module_board.exec("pidof", "webapid").returncode == 0
+
+
+FAST_CLOCK = ["env", "ASAN_OPTIONS=verify_asan_link_order=0", "faketime", "-f", "+0 x30"]
+
+
+def test_wrong_passwords_lock_the_address_until_the_lockout_passes(board):
+    # The daemon runs on a clock 30 times as fast, so a lockout passes in seconds.
+    stop_daemon(board)
+    board.exec(*FAST_CLOCK, "webapid", check=True)
+    board.wait_for(lambda: board.exec("pidof", "webapid").returncode == 0)
+    for _ in range(6):
+        assert login(board, password="wrong")["error"] == 10001
+    # 5 failures lock for 30 s; the sixth, refused unchecked, doubles it to 60 s;
+    # the right password now is refused too (and doubles it again, to 120 s).
+    start = time.monotonic()
+    assert login(board)["error"] == 10001
+    assert call(board, "opt=host_list&fname=x&function=get")["error"] == 10007
+    # Another address is not locked out.
+    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz",
+                         ip_from="192.168.1.50")["error"] == 0
+    # Once 120 s have passed on the daemon's clock the right password works.
+    time.sleep(max(0.0, 120 / 30 + 0.5 - (time.monotonic() - start)))
+    assert login(board)["error"] == 0
+    log = board.read("/tmp/webmgmt.log")
+    assert log.count("login from 192.168.1.100 refused: locked out") == 1
+    assert "Wt4pz" not in log and "wrong" not in log
