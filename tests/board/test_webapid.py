@@ -314,6 +314,18 @@ def test_host_list_without_client_file(board):
 
 # --- robustness ------------------------------------------------------------------------
 
+# For scripts run in the board: reads until the daemon closes or resets the connection.
+READ_ALL = r"""
+def read_all(s):
+    data = b""
+    try:
+        while chunk := s.recv(65536):
+            data += chunk
+    except OSError:
+        pass
+    return data
+"""
+
 
 def test_slow_client_does_not_block_others_and_is_closed_after_10s(board):
     s = socket.create_connection(("127.0.0.1", board.port), timeout=30)
@@ -338,7 +350,7 @@ def test_many_idle_connections_do_not_lock_others_out(board):
             s.close()
 
 
-FLOOD_BESIDE_A_SLOW_CLIENT = r"""
+FLOOD_BESIDE_A_SLOW_CLIENT = READ_ALL + r"""
 import socket, sys, time
 def connect(source):
     s = socket.socket()
@@ -352,13 +364,7 @@ flood = [connect("192.168.1.100") for _ in range(280)]
 time.sleep(0.5)
 slow.sendall(b"X: y\r\n\r\n")
 slow.settimeout(10)
-reply = b""
-try:
-    while chunk := slow.recv(65536):
-        reply += chunk
-except OSError:
-    pass
-sys.stdout.write(reply.decode(errors="replace"))
+sys.stdout.write(read_all(slow).decode(errors="replace"))
 """
 
 
@@ -389,7 +395,7 @@ def test_second_daemon_reports_the_taken_port(module_board):
     assert call(module_board, "opt=mininfo&fname=x&function=get")["error"] == 0
 
 
-STALLED_READERS = r"""
+STALLED_READERS = READ_ALL + r"""
 import json, os, socket, sys, time
 def rss_mb():
     pid = os.popen("pidof webapid").read().split()[0]
@@ -403,14 +409,6 @@ def ask(query, rcvbuf=None):
     s.connect(("127.0.0.1", 81))
     s.sendall(f"GET /api?{query} HTTP/1.0\r\nIP-FROM: 192.168.1.77\r\nX: y\r\n\r\n".encode())
     return s
-def read_all(s):
-    data = b""
-    try:
-        while chunk := s.recv(65536):
-            data += chunk
-    except ConnectionResetError:
-        pass
-    return data
 read_all(ask("opt=login&fname=x&function=set&name=admin&password=Wt4pz"))
 base, sanitized = rss_mb()
 whole = len(read_all(ask("opt=host_list&fname=x&function=get")))
