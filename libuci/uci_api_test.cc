@@ -259,7 +259,8 @@ TEST_F(Uci, CommitWritesCanonicalFileThatReadsBackIdentically)
         "\toption empty ''\n"
         "\nconfig redirect\n\toption name 'first'\n"
         "\nconfig rule\n\toption name 'rule0'\n"
-        "\nconfig redirect\n\toption name 'second'\n";
+        "\nconfig redirect\n\toption name 'second'\n"
+        "\n";  // the file ends with an empty line
     EXPECT_EQ(TestDir::read(conf_ + "/network"), expected);
     EXPECT_EQ(get("network.lan.proto"), tricky);
     EXPECT_EQ(TestDir::read(save_ + "/network"), "");  // staging emptied
