@@ -1,6 +1,7 @@
 // uci: read and change the UCI configuration store from the shell.
 #include "cli.h"
 
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -20,8 +21,11 @@ int main(int argc, char **argv)
                 // Changes go to another directory; the ones staged where
                 // they would have gone are still read, first. Such changes
                 // are meant to be looked at, not committed.
-                uci::add_delta_path(cli.ctx, cli.ctx.savedir);
-                uci::set_savedir(cli.ctx, optarg);
+                {
+                    const std::string staged = cli.ctx.savedir;
+                    uci::set_savedir(cli.ctx, optarg);
+                    uci::add_delta_path(cli.ctx, staged);
+                }
                 cli.no_commit = true;
                 break;
             case 'q':
