@@ -64,8 +64,8 @@ bool same_dir(std::string_view a, std::string_view b)
         return s;
     };
     if (trim(a) == trim(b)) return true;
-    struct stat sa {
-    }, sb{};
+    struct stat sa {};
+    struct stat sb {};
     return ::stat(std::string(a).c_str(), &sa) == 0 && ::stat(std::string(b).c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

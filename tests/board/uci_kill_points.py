@@ -26,13 +26,14 @@ INITIAL = "config iface 'lan'\n\tlist dns 'one'\n\toption proto 'static'\n"
 STAGE = [["add_list", "net.lan.dns=two"], ["set", "net.lan.proto=dhcp"],
          ["add", "net", "host"], ["set", "net.@host[-1].name=h"]]
 LATER = ["add_list", "net.lan.dns=three"]
-# Leak checking stops the world with ptrace, which strace already holds.
-ENV = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+# Under strace: leak checking stops the world with ptrace, which strace holds.
+TRACED_ENV = dict(os.environ,
+                  ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
 CALL = re.compile(r"^\d+\s+(\w+)\(")
 
 
 def uci(conf, *args):
-    return subprocess.run([UCI, "-c", conf, *args], capture_output=True, text=True, env=ENV)
+    return subprocess.run([UCI, "-c", conf, *args], capture_output=True, text=True)
 
 
 def read(path):
@@ -75,7 +76,7 @@ def calls_of_commit(conf, trace):
     """The kill points of one commit: every call from its first use of the
     config or save dir on (before that only the loader and start-up run)."""
     r = subprocess.run(commit_argv(conf) + ["-o", trace, UCI, "-c", conf, "commit", "net"],
-                       capture_output=True, text=True, env=ENV)
+                       capture_output=True, text=True, env=TRACED_ENV)
     if r.returncode:
         sys.exit(f"traced commit failed: {r.stderr}")
     seen, points, started = {}, [], False
@@ -93,7 +94,7 @@ def calls_of_commit(conf, trace):
 
 def killed_commit(conf, point):
     r = subprocess.run(commit_argv(conf, point) + [UCI, "-c", conf, "commit", "net"],
-                       capture_output=True, text=True, env=ENV)
+                       capture_output=True, text=True, env=TRACED_ENV)
     return r.returncode != 0
 
 
