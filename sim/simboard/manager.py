@@ -280,10 +280,9 @@ def _parser():
 
 def _run_foreground(board, port, ui_port):
     board.start(port, ui_port)
-    print(f"board up (state {board.state}); ^C stops it\n"
-          f"  web daemon (port 81): 127.0.0.1:{port}", flush=True)
-    if ui_port:
-        print(f"  open the web interface: http://127.0.0.1:{ui_port}/", flush=True)
+    ui = f"; web interface: open http://127.0.0.1:{ui_port}/" if ui_port else ""
+    print(f"board up: web daemon (port 81) at 127.0.0.1:{port}{ui} (state {board.state});"
+          " ^C stops it", flush=True)
     tail = subprocess.Popen(["tail", "-n", "+1", "-f", str(board.state / "console.log")])
     try:
         while board.init_pid() is not None:

@@ -28,7 +28,7 @@ function infoList(rows) {
 	dl.fill = function (reply) {
 		rows.forEach(function (r) {
 			var v = reply[r[0]];
-			cells[r[0]].textContent = v === undefined ? "-" : (r[2] ? r[2](v, reply) : String(v));
+			cells[r[0]].textContent = v === undefined || v === "" ? "-" : (r[2] ? r[2](v, reply) : String(v));
 			cells[r[0]].parentNode.hidden = v === undefined && r[3] === "optional";
 		});
 	};
