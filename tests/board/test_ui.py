@@ -433,20 +433,21 @@ def test_clock_operating_mode_and_password(page, shared_board):
     page.message("workmode", EN["saved_reboot"])
     assert board.exec("uci", "get", "system.@system[0].workmode").stdout.strip() == "router"
 
-    page.fill("#account-passwd", "Other-pass1")
-    page.fill("#account-again", "Other-pass2")
-    page.click("#account button.save")
+    change_password(page, "Other-pass1", "Other-pass2")
     page.message("account", EN["err_field"].replace("%s", EN["password_again"]))
-    page.fill("#account-again", "Other-pass1")
-    page.click("#account button.save")
+    change_password(page, "Other-pass1")
     page.message("login", EN["password_changed"])  # every login ends with the change
     page.login("Other-pass1")
     page.open("system")
-    page.fill("#account-passwd", "Wt4pz")
-    page.fill("#account-again", "Wt4pz")
-    page.click("#account button.save")
+    change_password(page, "Wt4pz")
     page.message("login", EN["password_changed"])
     page.login()
+
+
+def change_password(page, password, again=None):
+    page.fill("#account-passwd", password)
+    page.fill("#account-again", password if again is None else again)
+    page.click("#account button.save")
 
 
 def upload(page, image):
@@ -495,7 +496,9 @@ def test_wifi_ssid_reaches_the_configuration(page, shared_board):
     page.open("wifi")
     page.card_ready("wifi24")
     page.set_checked("#wifi24-enable", True)
-    page.fill("#wifi24-ssid", "x" * 32)  # too long: named, nothing sent
+    page.fill("#wifi24-ssid", "")  # named before anything is sent
+    page.click("#wifi24 button.save")
+    page.message("wifi24", EN["err_field"].replace("%s", EN["ssid"]))
     page.fill("#wifi24-ssid", "UI test 2.4")
     page.select("#wifi24-encrypt", 1)
     page.fill("#wifi24-key", "secret-key-1")

@@ -337,76 +337,64 @@ var CHANNELS_5 = channels([36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 1
 
 function enabled(v) { return isOn(v, "enable"); }
 
+/* An access point's fields: on/off, name, the radio's own fields, then the security
+ * choice `secName` with the key it needs. */
+function apFields(radio, secName, secOptions) {
+	return [
+		{ name: "enable", label: "enable", type: "check" },
+		{ name: "ssid", label: "ssid", check: check.ssid, max: 31, when: enabled }
+	].concat(radio.map(function (f) { return Object.assign({ when: enabled }, f); }), [
+		{ name: secName, label: "security", type: "select", options: secOptions, when: enabled },
+		{ name: "key", label: "wifi_key", type: "password", check: check.wpaKey, max: 31,
+			when: function (v) { return enabled(v) && v[secName] !== "0"; } }
+	]);
+}
+
+/* A switched-off access point needs nothing else; an open one no key. */
+function apParams(v, names, secName) {
+	if (!enabled(v)) return { enable: 0 };
+	var p = pick(v, ["enable", "ssid", secName].concat(names));
+	if (v[secName] !== "0") p.key = v.key;
+	return p;
+}
+
 PAGES.wifi = {
 	title: "wireless",
 	render: function (main, alive) {
 		settingsCard(main, alive, {
 			id: "wifi24", title: "wifi_24", opt: "wifi_ap",
 			info: infoList([["bssid", "macaddr"], ["maxsta", "max_clients"]]),
-			fields: [
-				{ name: "enable", label: "enable", type: "check" },
-				{ name: "ssid", label: "ssid", check: check.ssid, max: 31, when: enabled },
-				{ name: "channel", label: "channel", type: "select", options: CHANNELS_24, when: enabled },
-				{ name: "bw", label: "bandwidth", type: "select", when: enabled,
+			fields: apFields([
+				{ name: "channel", label: "channel", type: "select", options: CHANNELS_24 },
+				{ name: "bw", label: "bandwidth", type: "select",
 					options: [[0, "20 MHz", ""], [2, "20/40 MHz", ""], [1, "40 MHz", ""]] },
-				{ name: "band", label: "band_mode", type: "select", when: enabled,
+				{ name: "band", label: "band_mode", type: "select",
 					options: [["11ng", "802.11b/g/n", ""], ["11g", "802.11b/g", ""], ["11b", "802.11b", ""]] },
-				{ name: "hssid", label: "hide_ssid", type: "check", when: enabled },
-				{ name: "encrypt", label: "security", type: "select", options: SECURITY_24, when: enabled },
-				{ name: "key", label: "wifi_key", type: "password", check: check.wpaKey, max: 31,
-					when: function (v) { return enabled(v) && v.encrypt !== "0"; } }
-			],
+				{ name: "hssid", label: "hide_ssid", type: "check" }
+			], "encrypt", SECURITY_24),
 			load: function (r, form) {
 				form.set(Object.assign({}, r, { encrypt: r.security, band: r.mode }));
 			},
-			params: function (v) {
-				if (!enabled(v)) return { enable: 0 };
-				var p = pick(v, ["enable", "ssid", "channel", "hssid", "bw", "encrypt", "band"]);
-				if (v.encrypt !== "0") p.key = v.key;
-				return p;
-			}
+			params: function (v) { return apParams(v, ["channel", "hssid", "bw", "band"], "encrypt"); }
 		});
 		if (device.is5g) {
 			settingsCard(main, alive, {
 				id: "wifi5", title: "wifi_5", opt: "wifi_ap5g",
 				info: infoList([["bssid", "macaddr"], ["maxsta", "max_clients"]]),
-				fields: [
-					{ name: "enable", label: "enable", type: "check" },
-					{ name: "ssid", label: "ssid", check: check.ssid, max: 31, when: enabled },
-					{ name: "channel", label: "channel", type: "select", options: CHANNELS_5, when: enabled },
-					{ name: "bw", label: "bandwidth", type: "select", when: enabled,
-						options: [[0, "40 MHz", ""], [1, "80 MHz", ""]] },
-					{ name: "txpower", label: "tx_power", type: "number", when: enabled,
+				fields: apFields([
+					{ name: "channel", label: "channel", type: "select", options: CHANNELS_5 },
+					{ name: "bw", label: "bandwidth", type: "select", options: [[0, "40 MHz", ""], [1, "80 MHz", ""]] },
+					{ name: "txpower", label: "tx_power", type: "number",
 						check: function (v) { return /^\d{1,2}$/.test(v) && Number(v) >= 1 && Number(v) <= 30; } },
-					{ name: "hssid", label: "hide_ssid", type: "check", when: enabled },
-					{ name: "security", label: "security", type: "select", when: enabled,
-						options: [[0, "sec_open"], [1, "sec_mixed"]] },
-					{ name: "key", label: "wifi_key", type: "password", check: check.wpaKey, max: 31,
-						when: function (v) { return enabled(v) && v.security === "1"; } }
-				],
-				params: function (v) {
-					if (!enabled(v)) return { enable: 0 };
-					var p = pick(v, ["enable", "ssid", "channel", "hssid", "bw", "security", "txpower"]);
-					if (v.security === "1") p.key = v.key;
-					return p;
-				}
+					{ name: "hssid", label: "hide_ssid", type: "check" }
+				], "security", [[0, "sec_open"], [1, "sec_mixed"]]),
+				params: function (v) { return apParams(v, ["channel", "hssid", "bw", "txpower"], "security"); }
 			});
 		}
 		settingsCard(main, alive, {
 			id: "guest", title: "wifi_guest", opt: "guest_ap",
-			fields: [
-				{ name: "enable", label: "enable", type: "check" },
-				{ name: "ssid", label: "ssid", check: check.ssid, max: 31, when: enabled },
-				{ name: "encrypt", label: "security", type: "select", options: SECURITY_24, when: enabled },
-				{ name: "key", label: "wifi_key", type: "password", check: check.wpaKey, max: 31,
-					when: function (v) { return enabled(v) && v.encrypt !== "0"; } }
-			],
-			params: function (v) {
-				if (!enabled(v)) return { enable: 0 };
-				var p = pick(v, ["enable", "ssid", "encrypt"]);
-				if (v.encrypt !== "0") p.key = v.key;
-				return p;
-			}
+			fields: apFields([], "encrypt", SECURITY_24),
+			params: function (v) { return apParams(v, [], "encrypt"); }
 		});
 		settingsCard(main, alive, {
 			id: "level", title: "tx_power", opt: "wifi_level",
