@@ -305,10 +305,12 @@ class Browser:
     def message(self, card, text, timeout=WAIT):
         return self.text_of(f"#{card} .msg", text, timeout)
 
-    def login(self, password="Wt4pz"):
+    def login(self, password="Wt4pz", lang=None):
         self.open("login")
         self.fill("#login-name", "admin")
         self.fill("#login-password", password)
+        if lang is not None:
+            self.select("#login-lang", lang)
         self.click("#login-submit")
         self.wait(lambda: self.driver.execute_script("return location.hash") == "#status",
                   "the status page after logging in")
@@ -401,22 +403,34 @@ def test_every_page_shows_its_settings_or_says_it_is_not_served(page, shared_boa
 
 def test_language_switch_changes_the_interface(page, shared_board):
     board = shared_board
+
+    def langtype():
+        return board.exec("uci", "get", "system.@system[0].langtype").stdout.strip()
+
     page.login()
     page.open("system")
     page.card_ready("language")
     page.select("#language-lang", 4)
     page.click("#language button.save")
-    fr = texts("fr")
-    page.text_of("#nav a", fr["status"])  # the page reloads with the new language file
+    page.text_of("#nav a", texts("fr")["status"])  # the page reloads with the new file
     assert page.driver.execute_script("return document.documentElement.lang") == "fr"
-    assert board.exec("uci", "get", "system.@system[0].langtype").stdout.strip() == "4"
+    assert langtype() == "4"
+    page.card_ready("language")
     page.shot("system-fr")
+
+    # The login page chooses the language too; Japanese, which the login's own list
+    # lacks, is set right after it.
+    page.login(lang=9)
+    page.text_of("#nav a", texts("jp")["status"])
+    assert langtype() == "9"
+    assert board.read("/webs/static/js/lang.js") == board.read("/webs/static/js/langjp.js")
 
     page.open("system")
     page.card_ready("language")
     page.select("#language-lang", 0)
     page.click("#language button.save")
     page.text_of("#nav a", EN["status"])
+    assert langtype() == "0"
     assert board.read("/webs/static/js/lang.js") == board.read("/webs/static/js/langen.js")
 
 
@@ -552,7 +566,7 @@ def test_login_lockout_is_explained(own_browser):
     page.shot("login-locked")
 
 
-def test_reboot_and_upgrade_bring_the_interface_back(own_browser, ui_board, tmp_path):
+def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board, tmp_path):
     board, page = ui_board, own_browser
     page.login()
     page.open("system")
@@ -572,4 +586,17 @@ def test_reboot_and_upgrade_bring_the_interface_back(own_browser, ui_board, tmp_
         page.message("login", EN["restarted"], timeout=RESTART_WAIT)
     assert "sysupgrade /tmp/tmpFW" in board.actions()
     assert board.boots() == 3
+
+    # A factory reset brings the factory language back, among everything else.
+    fr = texts("fr")
+    page.login(lang=4)
+    page.text_of("#nav a", fr["status"])
+    page.open("system")
+    page.click("#reset button.default")
+    page.answer_dialog(yes=True)
+    with page.outage():
+        page.message("login", fr["restarted"], timeout=RESTART_WAIT)
+    assert "firstboot -y" in board.actions()
+    page.driver.refresh()
+    page.text_of("#login-submit", EN["login"])
     page.login()

@@ -144,7 +144,7 @@ PAGES.login = {
 				return chosen === 9 ? api("lang", "set", { lang: 9 }) : null;
 			}).then(function () {
 				if (chosen !== currentLanguage()) {
-					location.hash = "status";
+					history.replaceState(null, "", "#status"); /* no page switch before the reload */
 					location.reload();
 				} else {
 					go("status");

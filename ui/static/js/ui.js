@@ -384,6 +384,9 @@ function render() {
 	if (!PAGES[name]) name = "status";
 	var token = ++pageToken;
 	var main = clear(document.getElementById("main"));
+	Array.prototype.forEach.call(document.querySelectorAll(".overlay"), function (o) {
+		o.parentNode.removeChild(o); /* a question or a wait of the page left behind */
+	});
 	var nav = document.getElementById("nav");
 	document.body.classList.toggle("out", name === "login");
 	document.body.setAttribute("data-page", name);
