@@ -5,6 +5,7 @@ Every browser test fails on any error in the browser's console. Screenshots of t
 main pages go to $UI_SCREENSHOTS (default <build>/test-output/ui).
 """
 import hashlib
+import importlib.util
 import json
 import os
 import re
@@ -111,7 +112,8 @@ while True:
     while b"\r\n\r\n" not in data:
         data += c.recv(65536)
     head, _, body = data.partition(b"\r\n\r\n")
-    length = int(dict(l.split(": ", 1) for l in head.decode().split("\r\n")[1:]).get("Content-Length", 0))
+    fields = dict(l.split(": ", 1) for l in head.decode().split("\r\n")[1:])
+    length = int(fields.get("Content-Length", 0))
     while len(body) < length:
         body += c.recv(65536)
     open("/tmp/captured", "ab").write(head + b"\r\n\r\n" + body + b"\n--\n")
@@ -194,9 +196,7 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
 
 def browser_or_skip():
     missing = [name for name in ("chromium", "chromedriver") if shutil.which(name) is None]
-    try:
-        import selenium  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("selenium") is None:
         missing.append("python3-selenium")
     if missing:
         pytest.skip("no browser to test the web interface with: " + ", ".join(missing) +
@@ -496,7 +496,7 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
         page.set_checked("#lan-server", on)
         page.click("#lan button.save")
         page.message("lan", EN["saved_restart"])
-        assert ("dhcp.lan.ignore='0'" if on else "dhcp.lan.ignore='1'") in uci_show(board, "dhcp.lan")
+        assert f"dhcp.lan.ignore='{0 if on else 1}'" in uci_show(board, "dhcp.lan")
         page.open("lan")  # a new look shows what the router stored
         page.card_ready("lan")
         assert page.find("#lan-server").is_selected() == on

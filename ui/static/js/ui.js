@@ -366,8 +366,8 @@ function waitForRestart(textKey) {
 		api("up_ready", "get").then(function () {
 			setTimeout(tick, 2000); /* not restarted yet */
 		}, function (err) {
+			if (token !== pageToken) return;
 			if (err.code === ERR_LOGIN) {
-				document.body.removeChild(dlg);
 				loginNotice = t("restarted");
 				go("login");
 			} else {
