@@ -323,9 +323,14 @@ class Browser:
         self.driver.save_screenshot(str(shots_dir() / f"{name}.png"))
 
 
-@pytest.fixture(scope="module")
-def browser(shared_board):
+@pytest.fixture(scope="session")
+def need_browser():
+    """Skips (before any board boots) where no browser could be installed."""
     browser_or_skip()
+
+
+@pytest.fixture(scope="module")
+def browser(need_browser, shared_board):
     b = Browser(shared_board)
     yield b
     b.quit()
@@ -340,8 +345,7 @@ def page(browser):
 
 
 @pytest.fixture
-def own_browser(ui_board):
-    browser_or_skip()
+def own_browser(need_browser, ui_board):
     b = Browser(ui_board)
     yield b
     try:
