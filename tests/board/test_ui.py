@@ -320,7 +320,14 @@ class Browser:
         self.click("#ask button.yes" if yes else "#ask button.no")
 
     def shot(self, name):
-        self.driver.save_screenshot(str(shots_dir() / f"{name}.png"))
+        """A screenshot of the whole page."""
+        size = self.driver.get_window_size()
+        height = self.driver.execute_script("return document.documentElement.scrollHeight")
+        self.driver.set_window_size(size["width"], max(size["height"], height + 120))
+        try:
+            self.driver.save_screenshot(str(shots_dir() / f"{name}.png"))
+        finally:
+            self.driver.set_window_size(size["width"], size["height"])
 
 
 @pytest.fixture(scope="session")
