@@ -216,7 +216,7 @@ PAGES.status = {
 			if (!r.hostlist.length) clients.appendChild(el("tr", el("td", { colSpan: 5 }, t("none"))));
 		}
 
-		function step(opt, params, fill, boxIds) {
+		function step(opt, params, fill, boxIds) { /* a request whose reply fills cards */
 			return api(opt, "get", params).then(function (r) {
 				if (alive()) fill(r);
 			}, function (err) {
@@ -233,7 +233,15 @@ PAGES.status = {
 			}, ["st-system", "st-wan", "st-lan", "st-wifi"]).then(function () {
 				return alive() && step("rtime_info", null, traffic.fill, ["st-traffic"]);
 			}).then(function () {
-				return alive() && step("host_list", null, showClients, ["st-clients"]);
+				/* No client list yet (10001) means no client seen yet. */
+				return alive() && api("host_list", "get").catch(function (err) {
+					if (err.code === ERR_REFUSED) return { hostlist: [] };
+					throw err;
+				}).then(function (r) {
+					if (alive()) showClients(r);
+				}, function (err) {
+					if (alive()) unavailable(document.getElementById("st-clients"), err);
+				});
 			}).then(function () {
 				if (alive()) setTimeout(refresh, 5000);
 			});
@@ -889,7 +897,7 @@ function firmwareCard(main) {
 		}).then(function () {
 			waitForRestart("upgrading");
 		}, function (err) {
-			box.msg.say(errorText(err), "error");
+			box.msg.say(errorText(err, t("firmware_file")), "error"); /* 10002: too large */
 		});
 	}
 }
