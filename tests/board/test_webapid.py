@@ -6,6 +6,7 @@ client in "IP-FROM") are made by a small client run inside the board.
 """
 import gzip
 import json
+import os
 import random
 import socket
 import threading
@@ -359,10 +360,15 @@ def connect(source):
     return s
 slow = connect("192.168.1.1")
 slow.sendall(b"GET /api?opt=mininfo&fname=slow&function=get HTTP/1.0\r\n")
-# One address fills the daemon's 256 places and more with requests that never come.
-flood = [connect("192.168.1.100") for _ in range(280)]
+# One address fills the daemon's 256 places and more with requests that never
+# come, while the slow client trickles its header lines (never idle for 10 s).
+flood = []
+for i in range(280):
+    flood.append(connect("192.168.1.100"))
+    if i % 20 == 0:
+        slow.sendall(b"X: y\r\n")
 time.sleep(0.5)
-slow.sendall(b"X: y\r\n\r\n")
+slow.sendall(b"\r\n")
 slow.settimeout(10)
 sys.stdout.write(read_all(slow).decode(errors="replace"))
 """
@@ -460,7 +466,9 @@ def test_daemon_without_an_event_set_says_so_before_detaching(board):
 def test_failing_event_wait_is_logged_and_ends_the_daemon(board):
     stop_daemon(board)
     # Every wait fails as if the event set were gone: logged once, no busy loop.
-    r = board.exec("timeout", "20", "strace", "-f", "-qq", "-o", "/dev/null",
+    # (A sanitizer's leak check cannot run under strace, which holds the process.)
+    r = board.exec("env", "ASAN_OPTIONS=" + os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
+                   "timeout", "20", "strace", "-f", "-qq", "-o", "/dev/null",
                    "-e", "inject=epoll_wait,epoll_pwait:error=EBADF", "webapid", "a", "b",
                    timeout=30)
     assert r.returncode == 1, r.returncode
@@ -572,7 +580,9 @@ def test_randomized_site_headers_never_let_another_site_through(module_board):
     assert module_board.exec("pidof", "webapid").returncode == 0
 
 
-FAST_CLOCK = ["env", "ASAN_OPTIONS=verify_asan_link_order=0", "faketime", "-f", "+0 x30"]
+# A sanitizer build insists on coming first among the preloaded libraries.
+FAST_CLOCK = ["env", "ASAN_OPTIONS=" + os.environ.get("ASAN_OPTIONS", "") +
+              ":verify_asan_link_order=0", "faketime", "-f", "+0 x30"]
 
 
 def test_wrong_passwords_lock_the_address_until_the_lockout_passes(board):
