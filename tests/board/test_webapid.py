@@ -167,8 +167,12 @@ def test_plain_password_is_hashed_at_first_login_and_stays_valid(board):
     assert stored.startswith("$6$") and "Wt4pz" not in stored
     assert login(board)["error"] == 0
     assert login(board, password="Wt4pZ")["error"] == 10001
+    # A value sent unencoded, blanks and line breaks included, is masked whole.
+    body = "opt=login&fname=x&function=set&name=admin&password=correct horse\r\nbattery"
+    assert call(board, "a=1", body=body)["error"] == 10001
     log = board.read("/tmp/webmgmt.log")
     assert "password=***" in log and "Wt4pz" not in log
+    assert "horse" not in log and "battery" not in log
 
 
 def test_default_account_is_written_from_the_defaults_file_on_first_use(board):
