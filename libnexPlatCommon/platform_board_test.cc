@@ -400,16 +400,19 @@ TEST(DefaultRestore, WithoutWirelessMacTheSsidStaysAsRestored)
 
 TEST(FirmwareCheck, ResultOfTheChecker)
 {
-    ctl("fwverify", "3\n");
-    EXPECT_EQ(checkFirmwarePlatformlib(), 3);
-    ctl("fwverify", "0\n");
+    unlink("/tmp/tmpFW");
+    EXPECT_NE(checkFirmwarePlatformlib(), 0); // no image uploaded
+    ASSERT_EQ(system("fwimage make /tmp/tmpFW"), 0);
     EXPECT_EQ(checkFirmwarePlatformlib(), 0);
+    ctl("fwverify", "3\n"); // a valid image the checker refuses all the same
+    EXPECT_EQ(checkFirmwarePlatformlib(), 3);
     // A checker that cannot leave its result: the file stays missing.
     unlink("/tmp/chkfirm");
     ASSERT_EQ(symlink("/tmp/no-such-dir/chkfirm", "/tmp/chkfirm"), 0);
     ctl("fwverify", "5\n");
     EXPECT_EQ(checkFirmwarePlatformlib(), 99);
     unlink("/tmp/chkfirm");
+    unlink("/tmp/tmpFW");
     unctl("fwverify");
     EXPECT_THAT(readFile(simDir() + "/actions.log"), HasSubstr("fwverify /tmp/tmpFW\n"));
 }
