@@ -286,14 +286,19 @@ def _run_foreground(board, port, ui_port):
     ui = f"; web interface: open http://127.0.0.1:{ui_port}/" if ui_port else ""
     print(f"board up: web daemon (port 81) at 127.0.0.1:{port}{ui} (state {board.state});"
           " ^C stops it", flush=True)
-    tail = subprocess.Popen(["tail", "-n", "+1", "-f", str(board.state / "console.log")])
+    # ^C may come while tail is being started: tail is started inside the try,
+    # and ends with this process in any case.
+    tail = None
     try:
+        tail = subprocess.Popen(["tail", f"--pid={os.getpid()}", "-n", "+1", "-f",
+                                 str(board.state / "console.log")])
         while board.init_pid() is not None:
             time.sleep(0.5)
     except KeyboardInterrupt:
         pass
     finally:
-        tail.terminate()
+        if tail:
+            tail.terminate()
         board._teardown()
     return 0
 
