@@ -232,12 +232,7 @@ def board_factory(tmp_path_factory):
         return h
 
     yield make
-    reports = []
-    for h in started:
-        h.stop()
-        reports += h.sanitizer_reports()
-        shutil.rmtree(h.state, ignore_errors=True)
-    fail_on_reports(reports)
+    fail_on_reports([r for h in started for r in finish_board(h)])
 
 
 @pytest.fixture
@@ -249,10 +244,16 @@ def board(board_factory):
 def module_board(tmp_path_factory):
     h = start_board(tmp_path_factory.mktemp("board"))
     yield h
+    fail_on_reports(finish_board(h))
+
+
+def finish_board(h):
+    """Stops a board and removes its state dir; returns the sanitizer reports
+    not seen before (a fixture fails with them after its last test)."""
     h.stop()
     reports = h.sanitizer_reports()
     shutil.rmtree(h.state, ignore_errors=True)
-    fail_on_reports(reports)
+    return reports
 
 
 def report_text(reports):
