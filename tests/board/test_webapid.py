@@ -6,13 +6,16 @@ client in "IP-FROM") are made by a small client run inside the board.
 """
 import gzip
 import json
-import os
 import random
 import socket
 import threading
 import time
 
 import pytest
+from simboard import layout
+
+# What board processes run with: sanitizer reports go to the board's state dir.
+BOARD_ASAN = layout.sanitizer_env(layout.BOARD_SANITIZER)["ASAN_OPTIONS"]
 
 LAN_CLIENT = "192.168.1.100"
 
@@ -471,7 +474,7 @@ def test_failing_event_wait_is_logged_and_ends_the_daemon(board):
     stop_daemon(board)
     # Every wait fails as if the event set were gone: logged once, no busy loop.
     # (A sanitizer's leak check cannot run under strace, which holds the process.)
-    r = board.exec("env", "ASAN_OPTIONS=" + os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
+    r = board.exec("env", f"ASAN_OPTIONS={BOARD_ASAN}:detect_leaks=0",
                    "timeout", "20", "strace", "-f", "-qq", "-o", "/dev/null",
                    "-e", "inject=epoll_wait,epoll_pwait:error=EBADF", "webapid", "a", "b",
                    timeout=30)
@@ -585,8 +588,8 @@ def test_randomized_site_headers_never_let_another_site_through(module_board):
 
 
 # A sanitizer build insists on coming first among the preloaded libraries.
-FAST_CLOCK = ["env", "ASAN_OPTIONS=" + os.environ.get("ASAN_OPTIONS", "") +
-              ":verify_asan_link_order=0", "faketime", "-f", "+0 x30"]
+FAST_CLOCK = ["env", f"ASAN_OPTIONS={BOARD_ASAN}:verify_asan_link_order=0",
+              "faketime", "-f", "+0 x30"]
 
 
 def test_wrong_passwords_lock_the_address_until_the_lockout_passes(board):
