@@ -95,7 +95,8 @@ int login(LoginTable &logins, Request &req, json_object *reply)
     if (user == " ") write_default_account(user, stored);
 
     // A client the login table can never hold (none, the front end's own
-    // address) could not stay logged in: refuse it like a missing address.
+    // address, one too long to keep) could not stay logged in: refuse it like a
+    // missing address.
     const char *client = req.client_address();
     if (!LoginTable::admits(client)) return kResultRefused;
     const char *name = req.param("name");
