@@ -84,7 +84,7 @@ status_of() {  # PID -> "VmRSS RssAnon" in kB
     B sh -c "grep -E '^(VmRSS|RssAnon)' /proc/$1/status" | awk '{printf "%s ", $2}'
 }
 DPID=$(B pidof webapid)
-NPID=$(B sh -c 'pgrep -f "nginx: worker"')
+NPID=$(B pgrep -n -x nginx)  # the worker starts after the master
 MEM_START="$(status_of "$DPID")"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 

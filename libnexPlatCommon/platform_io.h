@@ -1,6 +1,8 @@
 // Small RAII and shell helpers the platform library's parts share.
 #pragma once
 #include <cstdio>
+
+#include "command_runner.h"
 #include <optional>
 #include <string>
 
@@ -23,21 +25,10 @@ private:
     FILE *f_;
 };
 
-// Read end of a shell command (popen), closed and waited for on scope exit.
-class Pipe {
+// Read end of a command's output, closed and waited for on scope exit.
+class Pipe : public nexcommand::OutputPipe {
 public:
-    explicit Pipe(const std::string &cmd) : f_(popen(cmd.c_str(), "r")) {}
-    ~Pipe()
-    {
-        if (f_) pclose(f_);
-    }
-    Pipe(const Pipe &) = delete;
-    Pipe &operator=(const Pipe &) = delete;
-    FILE *get() const { return f_; }
-    explicit operator bool() const { return f_ != nullptr; }
-
-private:
-    FILE *f_;
+    explicit Pipe(const std::string &cmd) : OutputPipe(cmd.c_str()) {}
 };
 
 // value as one single-quoted shell word; nullopt for a null value.

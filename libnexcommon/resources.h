@@ -14,13 +14,6 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
 
-// pclose waits for the command; closing our end first lets a command that
-// still writes end on SIGPIPE instead of blocking.
-struct PipeCloser {
-    void operator()(FILE *f) const { pclose(f); }
-};
-using UniquePipe = std::unique_ptr<FILE, PipeCloser>;
-
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
@@ -62,7 +55,7 @@ void copyCut(char *dst, std::size_t size, const char *src);
 inline constexpr int kCmdSize = 512;
 int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap);
 
-// Runs a fixed command text through the shell and waits for it.
+// Runs a fixed command text (through the shell when it needs one) and waits for it.
 void runCommand(const char *cmd);
 
 }  // namespace nexcommon

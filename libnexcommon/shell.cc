@@ -1,5 +1,6 @@
 // Shell commands and processes: running formatted commands, reading their
 // output, finding and signalling processes by name, existence tests.
+#include "command_runner.h"
 #include "nexcommon.h"
 #include "resources.h"
 
@@ -90,7 +91,7 @@ int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap)
 void runCommand(const char *cmd)
 {
     fflush(nullptr);  // keep our buffered output ahead of the child's
-    int status = system(cmd);
+    int status = nexcommand::run(cmd);
     (void)status;  // callers check the command's effect, not its status
 }
 
@@ -115,7 +116,7 @@ int doSystemCmdComlib(const char *format, ...)
 int doShellComlib(const char *cmd, char *out, int outsize)
 {
     if (!cmd || !out) return -1;
-    UniquePipe pipe(popen(cmd, "r"));
+    nexcommand::OutputPipe pipe(cmd);
     if (!pipe) return -1;
     int total = 0;
     char chunk[kChunkSize];
@@ -128,7 +129,7 @@ int doShellComlib(const char *cmd, char *out, int outsize)
         memcpy(out + total, chunk, static_cast<std::size_t>(len));
         total += len;
     }
-    pipe.reset();
+    pipe.close();
     if (outsize >= 1) out[total] = '\0';
     return total;
 }

@@ -1,5 +1,6 @@
 // Value strings and info files: fields of separator-delimited lists, name=value
 // lines, members of ubus JSON output, the USB modem information files.
+#include "command_runner.h"
 #include "nexcommon.h"
 #include "resources.h"
 #include "value_string.h"
@@ -121,7 +122,7 @@ int readValueByNameComlib(const char *name, char *value, const char *path)
 int getValueFromUbusComlib(const char *cmd, const char *key, char *value)
 {
     if (!cmd || !key || !value) return 0;
-    UniquePipe pipe(popen(cmd, "r"));
+    nexcommand::OutputPipe pipe(cmd);
     if (!pipe) return 0;
     char line[512];
     while (readLineCut(pipe.get(), line, sizeof line)) {

@@ -5,6 +5,7 @@
 #include "debug_line.h"
 #include "nvtrans.h"
 #include "option_text.h"
+#include "package_cache.h"
 #include "path_buffer.h"
 #include "uci_session.h"
 
@@ -25,15 +26,14 @@ extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, 
                   "NULL == value, result is true.");
         return -1;
     }
-    UciSession session;
     std::strcpy(value, " ");
     TextBuffer out(value, NVTRANS_VALUE_MAX);
-    if (session) {
+    {
         char path[kPathBuffer] = {};
         if (!getUciFormNvram(blockIndex, name, path)) {
             debugLine(__func__, 128, "%s", kConversionFailed);
         } else {
-            UciLookup lookup(session, path);
+            UciLookup lookup(cached_context(path), path);
             if (!lookup.ok())
                 debugLine(__func__, 134, "%s", kFillFailed);
             else
