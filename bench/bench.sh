@@ -112,15 +112,24 @@ traced() {
     for _ in $(seq $N_TRACE); do B wget -q -O /dev/null "$3"; done
     wait $tracer || true
 }
-declare -A PROCS EXECS CALLS
+# Processes started: the board's PID namespace hands out pids in order, so the
+# pids used by N requests, less those used by N requests to nginx (the
+# requesting wget and the exec wrapper), are the processes the page started.
+last_pid() { B sh -c 'echo $$'; }
+pids_used() {  # URL -> pids used by N_TRACE requests to URL
+    local a b
+    a=$(last_pid)
+    for _ in $(seq $N_TRACE); do B wget -q -O /dev/null "$1"; done
+    b=$(last_pid)
+    echo $((b - a))
+}
+declare -A PROCS CALLS
 for p in $PAGES; do
     P=$(path_of "$p")
     B sh -c "rm -rf /tmp/st && mkdir /tmp/st"
-    # one trace file per process: the daemon and every process started under it
-    traced "-f -ff -qq -e trace=execve -o /tmp/st/t" "$DPID" "http://$HOST:81$P"
-    files=$(B sh -c "ls /tmp/st | wc -l")
-    PROCS[$p]=$(awk -v f="$files" -v n=$N_TRACE 'BEGIN { printf "%.1f", (f - 1) / n }')
-    EXECS[$p]=$(B sh -c "cat /tmp/st/t.* | grep -c 'execve(.*= 0' || true" | awk -v n=$N_TRACE '{ printf "%.1f", $1 / n }')
+    used=$(pids_used "http://$HOST:81$P")
+    base=$(pids_used "http://$HOST:8088/$p.txt")
+    PROCS[$p]=$(awk -v u="$used" -v b="$base" -v n=$N_TRACE 'BEGIN { printf "%.1f", (u - b) / n }')
     traced "-c -o /tmp/st/count" "$DPID" "http://$HOST:81$P"
     CALLS[$p]=$(B sh -c "awk '/^100.00/ {print \$4}' /tmp/st/count" | awk -v n=$N_TRACE '{ printf "%.0f", $1 / n }')
     TOTAL=$((TOTAL + 2 * N_TRACE))
@@ -209,10 +218,10 @@ sizes() {
     echo
     echo "## Work per request (strace, mean of $N_TRACE requests)"
     echo
-    echo "| page | processes started | programs executed | system calls of the daemon | nginx system calls |"
-    echo "|---|---|---|---|---|"
+    echo "| page | processes started | system calls of the daemon | nginx system calls |"
+    echo "|---|---|---|---|"
     for p in $PAGES; do
-        echo "| $p | ${PROCS[$p]} | ${EXECS[$p]} | ${CALLS[$p]} | $NGX_CALLS |"
+        echo "| $p | ${PROCS[$p]} | ${CALLS[$p]} | $NGX_CALLS |"
     done
     echo
     echo "## Daemon memory, kB (nginx worker beside it)"
