@@ -88,6 +88,15 @@ NPID=$(B pgrep -n -x nginx)  # the worker starts after the master
 MEM_START="$(status_of "$DPID")"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
+# --- memory at start and after 10,000 requests (100,000 after the rest) ----
+fill_to() {
+    while [ "$TOTAL" -lt "$1" ]; do
+        TOTAL=$((TOTAL + $(client 81 "$(path_of mininfo)" 32 1 | field requests)))
+        TOTAL=$((TOTAL + $(client 81 "$(path_of main)" 8 0.2 | field requests)))
+    done
+}
+fill_to 10000; MEM_10K="$(status_of "$DPID")"; AT_10K=$TOTAL
+
 # --- throughput and latency ---------------------------------------------
 declare -A R
 for p in $PAGES; do
@@ -137,14 +146,6 @@ done
 traced "-c -o /tmp/st/ngx" "$NPID" "http://$HOST:8088/mininfo.txt"
 NGX_CALLS=$(B sh -c "awk '/^100.00/ {print \$4}' /tmp/st/ngx" | awk -v n=$N_TRACE '{ printf "%.0f", $1 / n }')
 
-# --- memory after 10,000 and 100,000 requests ------------------------------
-fill_to() {
-    while [ "$TOTAL" -lt "$1" ]; do
-        TOTAL=$((TOTAL + $(client 81 "$(path_of mininfo)" 32 1 | field requests)))
-        TOTAL=$((TOTAL + $(client 81 "$(path_of main)" 8 0.2 | field requests)))
-    done
-}
-fill_to 10000; MEM_10K="$(status_of "$DPID")"; AT_10K=$TOTAL
 fill_to 100000; MEM_100K="$(status_of "$DPID")"; AT_100K=$TOTAL
 MEM_NGX="$(status_of "$NPID")"
 
