@@ -123,7 +123,9 @@ void write_ap(const ApRequest &r)
 int read_ap5g(json_object *reply)
 {
     reply_int(reply, "index", 1);
-    reply_int(reply, "enable", nvram_value("WifiMode5G", 8) == "disabled" ? 0 : 1);
+    // Read whole: "disabled" does not fit the 8-byte buffer the other names use,
+    // and a cut word would never read as off.
+    reply_int(reply, "enable", nvram_value("WifiMode5G", 16) == "disabled" ? 0 : 1);
     reply_nvram(reply, "ssid", "SSID15G", 64);
     reply_int(reply, "channel", nvram_number("Channel5G", 8));
     reply_int(reply, "hssid", nvram_number("HideSSID5G", 8));
