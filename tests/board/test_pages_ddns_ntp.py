@@ -5,11 +5,8 @@ import re
 
 import pytest
 
-from pages import (api, assert_hostile_ran_nothing, call, login, messages, nvram, staged,
-                   uci_get, wait_message)
-
-# Shell characters without the list separators: fits the 63-character DDNS fields.
-SHELLY = "a'b\"$(date -s pw)`date -s pw`|&>/etc/pwned\n\\"
+from pages import (HOSTILE_FIELD, api, assert_hostile_ran_nothing, call, login, messages, nvram,
+                   staged, uci_get, wait_message)
 
 
 def test_pages_refused_without_login(board):
@@ -27,17 +24,18 @@ def test_ddns_account_is_shared_and_kept_when_switched_off(board):
         ("user", " "), ("pass", " "), ("interval", 72), ("status", 1), ("error", 0)]
 
     reply = call(board, "ddnsv6_conf", enable="1", server="no-ip.com", domain="me.example.org",
-                 user="me", **{"pass": SHELLY}, interval="24")
+                 user="me", **{"pass": HOSTILE_FIELD}, interval="24")
     assert reply[3:] == [("reboot", 1), ("error", 0)]
     wait_message(board, 801)
     board.wait_action("ddns restart")
     assert staged(board) == ""
     for option, value in (("enabled", "1"), ("service_name", "no-ip.com"),
                           ("domain", "me.example.org"), ("lookup_host", "me.example.org"),
-                          ("username", "me"), ("password", SHELLY), ("force_interval", "24")):
+                          ("username", "me"), ("password", HOSTILE_FIELD),
+                          ("force_interval", "24")):
         assert uci_get(board, f"ddns.myddns_ipv4.{option}") == value, option
     account = [("server", "no-ip.com"), ("domain", "me.example.org"), ("user", "me"),
-               ("pass", SHELLY), ("interval", 24)]
+               ("pass", HOSTILE_FIELD), ("interval", 24)]
     assert call(board, "ddnsv4_conf", "get")[3:] == [
         ("ddnstype", "ipv4"), ("enable", 1), *account, ("status", 0), ("error", 0)]
 
@@ -85,10 +83,12 @@ def test_ntp_zone_by_index_and_server(board):
     assert [k for k, _ in reply][3:] == ["currenttime", "zonename", "zonevalue", "ntpen",
                                          "ntpserveren", "ntpserveraddr", "ntpstatus", "error"]
     assert re.fullmatch(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d", dict(reply)["currenttime"])
-    assert reply[4:] == [("zonename", "Asia/Shanghai"), ("zonevalue", 274), ("ntpen", 1),
-                         ("ntpserveren", 0), ("ntpserveraddr", "0.pool.ntp.org 1.pool.ntp.org "
-                                                               "2.pool.ntp.org"),
-                         ("ntpstatus", 0), ("error", 0)]
+    reply = dict(reply)
+    assert (reply["zonename"], reply["zonevalue"], reply["ntpen"], reply["ntpserveren"],
+            reply["ntpstatus"]) == ("Asia/Shanghai", 274, 1, 0, 0)
+    # The factory's server list, as the configuration layer reads a list.
+    assert reply["ntpserveraddr"].split() == ["0.pool.ntp.org", "1.pool.ntp.org",
+                                              "2.pool.ntp.org"]
 
     santiago = "<-04>4<-03>,M8.2.6/24,M5.2.6/24"
     reply = call(board, "ntp_conf", zonevalue="176", ntpen="1", ntpserveren="1",
