@@ -39,8 +39,48 @@ int report_list(const rules::ListFormat &format, json_object *reply)
     return kResultOk;
 }
 
-// Longest values the read branches show whole (32-byte buffers).
-constexpr size_t kAddressMax = 31;
+// A page that switches one firewall redirect on or off with one value of it:
+// the DMZ host or the remote management port.
+struct SwitchPage {
+    const char *enable;  // nvram name of the switch
+    const char *value;   // nvram name of the value (read through 32 bytes)
+    const char *param;   // its request parameter and reply member
+    bool follows_lan;    // switching on also points the redirect at the LAN address
+    int message;         // system action (sysctld restarts the firewall)
+};
+constexpr SwitchPage kDmz = {"DMZEnable", "DMZAddress", "ip", false, 804};
+constexpr SwitchPage kRemoteManagement = {"WEBRMEnable", "WEBRMPort", "port", true, 805};
+
+// Longest value the read branch shows whole.
+constexpr size_t kValueMax = 31;
+
+// `enable` is required; switching off keeps the value, an absent value keeps
+// the stored one.
+int switch_page(const SwitchPage &page, Request &req, json_object *reply)
+{
+    if (req.function() == 0) {
+        reply_int(reply, "enable", nvram_number(page.enable, 8));
+        reply_nvram(reply, page.param, page.value, kValueMax + 1);
+        return kResultOk;
+    }
+    const char *enable = req.param("enable");
+    const char *value = req.param(page.param);
+    if (!enable || (value && !length_within(value, 0, kValueMax))) return kResultBadParam;
+    if (decimal(enable) != 0) {
+        nvram_set_Platformlib(page.enable, "1");
+        if (value) nvram_set_Platformlib(page.value, value);
+        // Remote management forwards to the LAN address of this moment; the LAN
+        // page moves it along when the LAN address changes.
+        if (page.follows_lan)
+            nvram_set_Platformlib("WEBRMLocalip", nvram_value("lanIpAddr", 32).c_str());
+    } else {
+        nvram_set_Platformlib(page.enable, "0");
+    }
+    if (int r = commit_config()) return r;
+    reply_int(reply, "reboot", 1);
+    send_action(page.message);
+    return kResultOk;
+}
 
 }  // namespace
 
@@ -81,50 +121,12 @@ int urlfilter_list(LoginTable &, Request &, json_object *reply)
 
 int dmz_conf(LoginTable &, Request &req, json_object *reply)
 {
-    if (req.function() == 0) {
-        reply_int(reply, "enable", nvram_number("DMZEnable", 8));
-        reply_nvram(reply, "ip", "DMZAddress", 32);
-        return kResultOk;
-    }
-    const char *enable = req.param("enable");
-    const char *ip = req.param("ip");
-    if (!enable || (ip && !length_within(ip, 0, kAddressMax))) return kResultBadParam;
-    if (decimal(enable) != 0) {
-        nvram_set_Platformlib("DMZEnable", "1");
-        if (ip) nvram_set_Platformlib("DMZAddress", ip);  // absent: the stored host stays
-    } else {
-        nvram_set_Platformlib("DMZEnable", "0");
-    }
-    if (int r = commit_config()) return r;
-    reply_int(reply, "reboot", 1);
-    send_action(804);  // sysctld restarts the firewall
-    return kResultOk;
+    return switch_page(kDmz, req, reply);
 }
 
 int webrm_conf(LoginTable &, Request &req, json_object *reply)
 {
-    if (req.function() == 0) {
-        reply_int(reply, "enable", nvram_number("WEBRMEnable", 8));
-        reply_nvram(reply, "port", "WEBRMPort", 32);
-        return kResultOk;
-    }
-    const char *enable = req.param("enable");
-    const char *port = req.param("port");
-    if (!enable || (port && !length_within(port, 0, kAddressMax))) return kResultBadParam;
-    if (decimal(enable) != 0) {
-        // Remote management forwards to the LAN address of this moment; the LAN
-        // page moves it along when the LAN address changes.
-        const std::string lan = nvram_value("lanIpAddr", 32);
-        nvram_set_Platformlib("WEBRMEnable", "1");
-        if (port) nvram_set_Platformlib("WEBRMPort", port);
-        nvram_set_Platformlib("WEBRMLocalip", lan.c_str());
-    } else {
-        nvram_set_Platformlib("WEBRMEnable", "0");
-    }
-    if (int r = commit_config()) return r;
-    reply_int(reply, "reboot", 1);
-    send_action(805);  // sysctld restarts the firewall
-    return kResultOk;
+    return switch_page(kRemoteManagement, req, reply);
 }
 
 }  // namespace webapid
