@@ -382,3 +382,92 @@ def test_failed_commit_is_refused_without_message(board):
     finally:
         board.exec("umount", "/etc/config", check=True)
     assert messages(board) == []
+
+
+# --- effect on real packets (hosts beside the board) ---------------------------------
+
+from conftest import BoardHandle  # noqa: E402
+
+needs_hosts = pytest.mark.skipif(not hasattr(BoardHandle, "lan_lease"),
+                                 reason="the board has no hosts beside it yet")
+
+PROVIDER = "10.0.0.1"
+# A TCP service for a host: tells each client the address it came from.
+SERVER = """
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("", int(sys.argv[1])))
+s.listen(8)
+while True:
+    c, peer = s.accept()
+    c.sendall(("hello " + peer[0] + "\\n").encode())
+    c.close()
+"""
+# A TCP client: prints what the service said, or why there was no answer.
+CLIENT = """
+import socket, sys
+try:
+    with socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=2) as s:
+        print(s.recv(100).decode().strip())
+except OSError as e:
+    print(type(e).__name__)
+"""
+
+
+def serve(board, host, port):
+    board.exec("sh", "-c", f'python3 -c "$1" {port} >/dev/null 2>&1 &', "sh", SERVER,
+               host=host, check=True)
+    board.wait_for(lambda: f":{port} " in board.exec("ss", "-ltnH", host=host).stdout,
+                   10, f"service on {host}:{port}")
+
+
+def connect(board, host, addr, port):
+    return board.exec("python3", "-c", CLIENT, addr, str(port), host=host).stdout.strip()
+
+
+def wait_connect(board, host, addr, port, answer):
+    """Waits until a connection gets `answer` (the firewall restarts after the page replied)."""
+    board.wait_for(lambda: connect(board, host, addr, port) == answer, 20,
+                   f"{answer!r} from {addr}:{port} on the {host} host")
+
+
+@needs_hosts
+def test_port_forward_carries_a_connection_to_the_lan_host(board):
+    board.wait_wan()
+    host = board.lan_lease().split("/")[0]
+    serve(board, "lan", 8000)
+    login(board)
+    assert connect(board, "wan", "10.0.0.2", 8080) == "ConnectionRefusedError"
+
+    rule = {"name": "web", "enable": "1", "extport": "8080", "intport": "8000",
+            "protocol": "0", "intaddress": host}
+    assert edit(board, LISTS["portforward"], act="add", **rule) == OK
+    wait_connect(board, "wan", "10.0.0.2", 8080, f"hello {PROVIDER}")
+    assert connect(board, "wan", "10.0.0.2", 8000) == "ConnectionRefusedError"
+
+    # Switched off by an edit, then deleted: the port is closed again.
+    assert edit(board, LISTS["portforward"], act="edit", index="1",
+                **{**rule, "enable": "0"}) == OK
+    wait_connect(board, "wan", "10.0.0.2", 8080, "ConnectionRefusedError")
+    assert edit(board, LISTS["portforward"], act="edit", index="1", **rule) == OK
+    wait_connect(board, "wan", "10.0.0.2", 8080, f"hello {PROVIDER}")
+    assert edit(board, LISTS["portforward"], act="del", index="1") == OK
+    wait_connect(board, "wan", "10.0.0.2", 8080, "ConnectionRefusedError")
+
+
+@needs_hosts
+def test_source_filters_stop_the_lan_host(board):
+    board.wait_wan()
+    ip = board.lan_lease().split("/")[0]
+    mac = board.exec("cat", "/sys/class/net/eth0/address", host="lan").stdout.strip()
+    serve(board, "wan", 9000)
+    login(board)
+    assert connect(board, "lan", PROVIDER, 9000) == "hello 10.0.0.2"
+
+    for key, rule in (("sipfilter", {"ip": ip, "protocol": "0"}),
+                      ("smacfilter", {"mac": mac.upper()})):
+        assert edit(board, LISTS[key], act="add", name="kid", enable="1", **rule) == OK
+        wait_connect(board, "lan", PROVIDER, 9000, "ConnectionRefusedError")
+        assert edit(board, LISTS[key], act="del", index="1") == OK
+        wait_connect(board, "lan", PROVIDER, 9000, "hello 10.0.0.2")
