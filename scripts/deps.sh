@@ -4,7 +4,7 @@
 set -e
 PKGS="build-essential cmake pkg-config libjson-c-dev zlib1g-dev libcrypt-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 python3-pytest python3-pytest-xdist iproute2 iptables bridge-utils
-net-tools busybox psmisc util-linux procps faketime tzdata wrk nginx-light"
+net-tools busybox dnsmasq-base psmisc util-linux procps faketime tzdata wrk nginx-light"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

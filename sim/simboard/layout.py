@@ -13,6 +13,7 @@ State directory (host side):
   flash/        the board's /board (BOARD_ROOT): proc/mtd and dev/mtd0..6 images
 """
 import hashlib
+import ipaddress
 import os
 from pathlib import Path
 
@@ -33,6 +34,18 @@ BROWSER_ADDR = "192.168.1.100"  # the relay's source address: a LAN client
 WAN_ADDR = "10.0.0.2"
 WAN_GATEWAY = "10.0.0.1"
 WEB_PORT = 81
+
+
+def browser_addr(lan):
+    """The relay's source address for a LAN address (an IPv4Interface): host 100 of the
+    LAN subnet (192.168.1.100 for the factory LAN), else the highest free host."""
+    net = lan.network
+    candidates = [net.network_address + 100] if net.num_addresses > 101 else []
+    candidates += [net.broadcast_address - 1, net.broadcast_address - 2]
+    for c in candidates:
+        if c in net and c not in (lan.ip, net.network_address, net.broadcast_address):
+            return str(c)
+    return str(lan.ip)
 
 
 def build_dir():

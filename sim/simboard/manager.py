@@ -8,9 +8,10 @@ import sys
 import time
 from pathlib import Path
 
-from . import flash, layout, rootfs
+from . import flash, hosts, layout, rootfs
 
 BOOT_TIMEOUT = 40.0
+HOST_WAIT = 20.0      # seconds `exec --host` waits for a host still starting
 CAP_DROP = "-sys_time,-sys_boot,-sys_module"
 
 
@@ -58,7 +59,7 @@ class Board:
     # --- start ---------------------------------------------------------------
 
     def _prepare(self):
-        for name in ("status", "boots", "init.pid", "relay.pid", "unshare.pid", "port"):
+        for name in BOOKKEEPING:
             (self.state / name).unlink(missing_ok=True)
         for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "flash"):
             (self.state / d).mkdir(parents=True, exist_ok=True)
@@ -92,6 +93,7 @@ class Board:
             relay = self._start_relay(init, port)
             (self.state / "relay.pid").write_text(f"{relay}\n")
             (self.state / "port").write_text(f"{port}\n")
+            self._start_hosts(init)
         except BoardError:
             self._teardown()
             raise
@@ -130,6 +132,30 @@ class Board:
             raise BoardError(answer or "port relay failed: " + (self._read("relay.log") or ""))
         return relay.pid
 
+    def _start_hosts(self, init):
+        """The LAN host and the provider; they come up in the background."""
+        env = dict(os.environ, PYTHONPATH=str(layout.SIM_DIR), PYTHONDONTWRITEBYTECODE="1")
+        with open(self.state / "hosts.log", "ab") as log:
+            for name in hosts.NAMES:
+                p = subprocess.Popen(hosts.command(name, init, self.state, self.build, CAP_DROP),
+                                     stdin=subprocess.DEVNULL, stdout=log,
+                                     stderr=subprocess.STDOUT, env=env, start_new_session=True)
+                (self.state / f"host-{name}.pid").write_text(f"{p.pid}\n")
+
+    def host_pid(self, name):
+        """Host pid of PID 1 of host NAME, waiting while it is still coming up."""
+        self._require_running()
+        deadline = time.monotonic() + HOST_WAIT
+        while True:
+            unshare = self._read(f"host-{name}.pid")
+            child = _child_of(int(unshare)) if unshare and unshare.isdigit() else None
+            if child and (self.state / "sim" / "net" / f"{name}.up").exists():
+                return child
+            if time.monotonic() > deadline:
+                raise BoardError(f"host {name} of {self.state} is not up "
+                                 f"(see {self.state / 'hosts.log'})")
+            time.sleep(0.02)
+
     # --- stop ----------------------------------------------------------------
 
     def stop(self):
@@ -139,23 +165,24 @@ class Board:
     def _teardown(self):
         """Kills relay and init; the kernel then ends every board process and drops
         the board's mounts, interfaces and message queues with its namespaces."""
-        for name in ("relay.pid", "init.pid", "unshare.pid"):
+        hosts_ = [f"host-{n}.pid" for n in hosts.NAMES]
+        for name in ["relay.pid", *hosts_, "init.pid", "unshare.pid"]:
             pid = self._read(name)
             if pid and pid.isdigit():
+                # The namespaces' first process (PID 1 there): its end ends the rest.
+                child = _child_of(int(pid)) if name.startswith(("host-", "unshare")) else None
                 _kill_wait(int(pid))
-        unshare = self._read("unshare.pid")
-        if unshare and unshare.isdigit():
-            child = _child_of(int(unshare))
-            if child:
-                _kill_wait(child)
-        for name in ("status", "boots", "init.pid", "relay.pid", "unshare.pid", "port"):
+                if child:
+                    _kill_wait(child)
+        for name in BOOKKEEPING:
             (self.state / name).unlink(missing_ok=True)
 
     # --- exec ----------------------------------------------------------------
 
-    def exec_argv(self, argv, cwd=None):
-        """The host command line that runs argv inside the board."""
-        pid = self._require_running()
+    def exec_argv(self, argv, cwd=None, host=None):
+        """The host command line that runs argv inside the board, or on one of the
+        hosts beside it (host "lan" or "wan")."""
+        pid = self.host_pid(host) if host else self._require_running()
         cwd = cwd or os.getcwd()
         visible = rootfs.visible_host_paths(self.build)
         if not any(Path(cwd).is_relative_to(p) for p in visible):
@@ -166,8 +193,8 @@ class Board:
                 "--", "/usr/bin/setpriv", "--bounding-set", CAP_DROP, "--",
                 "/bin/sh", "-c", 'cd -- "$1" && shift && exec "$@"', "sh", str(cwd), *argv]
 
-    def exec_env(self):
-        return layout.board_env(self.build)
+    def exec_env(self, host=None):
+        return hosts.host_env() if host else layout.board_env(self.build)
 
     def actions(self):
         try:
@@ -175,6 +202,10 @@ class Board:
         except OSError:
             raise BoardError(f"no board in {self.state}")
 
+
+# Files of a running board in its state dir, removed at start and stop.
+BOOKKEEPING = ("status", "boots", "init.pid", "relay.pid", "unshare.pid", "port",
+               *(f"host-{n}.pid" for n in hosts.NAMES))
 
 # Control files behind fixed paths of the board, written at start when missing.
 DEFAULT_CTL = {
@@ -250,8 +281,10 @@ def _parser():
                            ("actions", "print the action log")):
         c = sub.add_parser(name, help=helptext)
         c.add_argument("--state")
-    c = sub.add_parser("exec", help="run a command inside a board")
+    c = sub.add_parser("exec", help="run a command inside a board or on a host beside it")
     c.add_argument("--state")
+    c.add_argument("--host", choices=hosts.NAMES,
+                   help="run it on the LAN host or on the provider (WAN side)")
     c.add_argument("argv", nargs=argparse.REMAINDER)
     return p
 
@@ -289,8 +322,8 @@ def main(argv=None):
             argv = args.argv[1:] if args.argv[:1] == ["--"] else args.argv
             if not argv:
                 raise BoardError("exec needs a command")
-            cmd = board.exec_argv(argv)
-            os.execve(cmd[0], cmd, board.exec_env())
+            cmd = board.exec_argv(argv, host=args.host)
+            os.execve(cmd[0], cmd, board.exec_env(args.host))
     except BoardError as e:
         print(f"sim/board: {e}", file=sys.stderr)
         return 1
