@@ -8,7 +8,9 @@ that sets its interface down drops the board's port.
 
 A host connects to the Unix socket /sim/net/cable.sock and sends "NAME IFINDEX"
 with its tap and a link-event netlink socket of its namespace (SCM_RIGHTS). The
-connection is its lifeline: when this process ends with the board, the hosts end.
+connection is its lifeline (when this process ends with the board, the hosts
+end) and tells it the link: "0" when its board port goes down, "1" when it comes
+back (the kernel may fold a short carrier drop into no event at all).
 Until its host is there, a port's frames wait in the tap's queue, so the first
 packets a booting board sends (its DHCP discover) are not lost.
 """
@@ -78,6 +80,17 @@ class Cable:
         self.name, self.board_fd, self.host_fd = name, board_fd, host_fd
         self.board_index = socket.if_nametoindex(PORTS[name])
         self.host_nl, self.host_index, self.conn = host_nl, host_index, conn
+        self.port_up = None
+
+    def port(self, up):
+        """The board port's state reaches the host: carrier and a word on the lifeline."""
+        if up != self.port_up:
+            self.port_up = up
+            set_carrier(self.host_fd, up)
+            try:
+                self.conn.send(b"1" if up else b"0")
+            except OSError:
+                pass
 
 
 def _copy(src, dst):
@@ -131,7 +144,7 @@ class Switchboard:
         os.set_blocking(c.board_fd, False)
         os.set_blocking(c.host_fd, False)
         self.cables[name] = c
-        set_carrier(c.host_fd, iface_flags(PORTS[name]) & IFF_UP)
+        c.port(bool(iface_flags(PORTS[name]) & IFF_UP))
         set_carrier(c.board_fd, True)
         self.sel.register(c.board_fd, selectors.EVENT_READ, ("from-board", c))
         self.sel.register(c.host_fd, selectors.EVENT_READ, ("from-host", c))
@@ -161,7 +174,7 @@ class Switchboard:
                     for index, flags in link_events(self.board_nl):
                         for cab in self.cables.values():
                             if cab.board_index == index:
-                                set_carrier(cab.host_fd, flags & IFF_UP)
+                                cab.port(bool(flags & IFF_UP))
                 elif kind == "host-link":
                     for index, flags in link_events(c.host_nl):
                         if index == c.host_index:

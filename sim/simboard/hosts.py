@@ -174,20 +174,27 @@ class Host:
         return conn
 
     def run(self, conn):
+        """Until the cable goes: the link is the board port's state (from the cable)
+        and eth0's own; each time it comes back the LAN host asks for a lease anew."""
         Path(NET_DIR, f"{self.name}.up").write_text(f"{os.getpid()}\n")
-        carrier = True
+        port_up = admin_up = True
         while True:
+            was = port_up and admin_up
             ready, _, _ = select.select([conn, self.links], [], [], 1.0)
-            if conn in ready and not conn.recv(64):
-                return  # the board is gone
+            if conn in ready:
+                words = conn.recv(64)
+                if not words:
+                    return  # the board is gone
+                port_up = words[-1:] == b"1"
+                if b"0" in words:
+                    was = False
             if self.links in ready:
                 for index, flags in cable.link_events(self.links):
-                    if index != self.index:
-                        continue
-                    up = bool(flags & cable.IFF_LOWER_UP)
-                    if up and not carrier and self.name == "lan":
-                        self.dhcp_client()
-                    carrier = up
+                    if index == self.index:
+                        admin_up = bool(flags & cable.IFF_UP)
+                        was = was and admin_up
+            if port_up and admin_up and not was and self.name == "lan":
+                self.dhcp_client()
             try:
                 while os.waitpid(-1, os.WNOHANG)[0] > 0:
                     pass

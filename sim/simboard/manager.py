@@ -1,6 +1,7 @@
 """The board commands: start, exec, stop, actions, run (see sim/README.md)."""
 import argparse
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -61,6 +62,7 @@ class Board:
     def _prepare(self):
         for name in BOOKKEEPING:
             (self.state / name).unlink(missing_ok=True)
+        shutil.rmtree(self.state / "sim" / "net", ignore_errors=True)
         for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "flash"):
             (self.state / d).mkdir(parents=True, exist_ok=True)
         (self.state / "sim" / "actions.log").touch()
@@ -93,15 +95,17 @@ class Board:
             relay = self._start_relay(init, port)
             (self.state / "relay.pid").write_text(f"{relay}\n")
             (self.state / "port").write_text(f"{port}\n")
-            self._start_hosts(init)
         except BoardError:
             self._teardown()
             raise
         return unshare
 
     def _wait_boot(self, unshare):
+        """Waits until the board is up. The hosts start as soon as the board's root
+        and cables are there, so they come up while the daemons start."""
         deadline = time.monotonic() + BOOT_TIMEOUT
         init = None
+        hosts_started = False
         while time.monotonic() < deadline:
             if unshare.poll() is not None:
                 raise BoardError(f"board init ended (status {unshare.returncode})\n"
@@ -109,6 +113,10 @@ class Board:
             if init is None:
                 init = _child_of(unshare.pid)
             status = self._read("status") or ""
+            if not hosts_started and init is not None and (
+                    status == "up" or (self.state / "sim" / "net" / "cable.sock").exists()):
+                self._start_hosts(init)
+                hosts_started = True
             if status == "up" and init is not None:
                 return init
             if status.startswith("failed"):
