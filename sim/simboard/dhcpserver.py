@@ -8,6 +8,7 @@ dnsmasq's own format, upstream servers come from the `resolvfile`.
 """
 import re
 import subprocess
+import time
 
 from . import layout, svc, uciconf
 from .uciconf import Section
@@ -99,11 +100,15 @@ def running():
 def start():
     stop()
     svc.write_file(CONF, config_text())
-    # dnsmasq detaches once it is ready, or reports why it cannot start.
-    r = subprocess.run(["dnsmasq", "-C", CONF], stdin=subprocess.DEVNULL,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0:
-        svc.note(f"dnsmasq did not start: {r.stdout.strip()}")
+    # dnsmasq detaches once it is ready, or reports why it cannot start. Addresses
+    # that change while it starts can make it fail once; it gets another try.
+    for attempt in range(3):
+        r = subprocess.run(["dnsmasq", "-C", CONF], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if r.returncode == 0:
+            return 0
+        time.sleep(0.2)
+    svc.note(f"dnsmasq did not start: {r.stdout.strip()}")
     return r.returncode
 
 

@@ -25,9 +25,10 @@ def write_file(path, text):
 
 
 def ip_batch(cmds):
-    """Runs `ip` commands; one that fails (a route already gone) does not stop the rest."""
+    """Runs `ip` commands for IPv4 (IPv6 link-local addresses stay); one that fails (a
+    route already gone) does not stop the rest."""
     if cmds:
-        subprocess.run(["ip", "-force", "-batch", "-"], input="\n".join(cmds) + "\n",
+        subprocess.run(["ip", "-4", "-force", "-batch", "-"], input="\n".join(cmds) + "\n",
                        text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
