@@ -154,6 +154,12 @@ def test_wan_static_dhcp_and_undialled(board):
     assert board.wait_wan() == "10.0.0.2/24"
     assert board.wait_for(lambda: "9.9.9.9" in board.read("/var/resolv.conf.auto"), 10, "DNS")
     assert wan_state(board) == "up dhcp 10.0.0.2/24"
+    # A cloned MAC is not the board's own: the provider leases it an address from its pool.
+    uci(board, ["set", "network.wan.macaddr=02:12:34:56:78:9A"], package="network")
+    restart(board, "network")
+    assert board.read("/sys/class/net/eth1/address").strip() == "02:12:34:56:78:9a"
+    lo, hi = ipaddress.IPv4Address("10.0.0.100"), ipaddress.IPv4Address("10.0.0.199")
+    assert lo <= ipaddress.IPv4Interface(board.wait_wan()).ip <= hi
 
     for proto, word in (("pppoe", "PPPoE"), ("l2tp", "L2TP"), ("3g", "cellular")):
         uci(board, ["set", f"network.wan.proto={proto}"], package="network")
