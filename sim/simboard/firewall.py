@@ -20,6 +20,8 @@ from . import svc, uciconf
 from .uciconf import Section
 
 PORT = re.compile(r"^\d{1,5}([:-]\d{1,5})?$")
+NAME = re.compile(r"^[A-Za-z0-9_]{1,11}$")            # zone names become chain names
+DEVICE = re.compile(r"^[A-Za-z0-9_.:-]{1,15}$")
 PROTO = re.compile(r"^[a-z0-9]+$")
 PORT_PROTOS = {"tcp", "udp", "udplite", "sctp"}
 POLICIES = {"ACCEPT": "ACCEPT", "REJECT": "reject", "DROP": "DROP"}
@@ -57,7 +59,7 @@ def devices(net, networks):
         else:
             words = sec.words("ifname")
             dev = words[0] if words else None
-        if dev and dev not in devs:
+        if dev and DEVICE.match(dev) and dev not in devs:
             devs.append(dev)
     return devs
 
@@ -146,7 +148,7 @@ def _matches(sec):
 
 class Ruleset:
     def __init__(self, fw, net):
-        self.zones = [Zone(s, net) for s in fw.of_type("zone") if s.get("name").strip()]
+        self.zones = [Zone(s, net) for s in fw.of_type("zone") if NAME.match(s.get("name").strip())]
         self.by_name = {z.name: z for z in self.zones}
         self.defaults = (fw.of_type("defaults") or [Section("defaults", None)])[0]
         self.fw, self.net = fw, net

@@ -139,6 +139,10 @@ class Host:
 
     def setup(self):
         socket.sethostname(HOSTNAME[self.name])
+        # IPv4 only: no router solicitations or multicast reports on the cable, so the
+        # board's port counters move with the traffic a test makes.
+        for conf in ("all", "default"):
+            Path(f"/proc/sys/net/ipv6/conf/{conf}/disable_ipv6").write_text("1\n")
         tap = network.open_tap("eth0")
         cmds = ["link set lo up", f"link set eth0 address {host_mac(self.state, self.name)}",
                 "link set eth0 up"]

@@ -33,8 +33,8 @@ FACTORY_LAN = ("192.168.1.1", "255.255.255.0")
 def lan_address(net):
     """The LAN's IPv4Interface from the configuration (the factory one when unusable)."""
     lan = net.named("lan") or Section("interface", "lan")
-    iface = svc.ipv4_net(lan.get("ipaddr"), lan.get("netmask") or "255.255.255.0")
-    return iface or svc.ipv4_net(*FACTORY_LAN)
+    return (svc.ipv4_net(lan.get("ipaddr"), lan.get("netmask") or "255.255.255.0")
+            or svc.ipv4_net(*FACTORY_LAN))
 
 
 def _mtu(text, default=1500):
@@ -93,7 +93,6 @@ def apply(reload_dhcp=True):
 
     proto = wan.get("proto").strip().lower()
     dhcp_env = None
-    wan_on = WAN_DEV not in ports and not wan.flag("disabled")
     if WAN_DEV in ports:
         state = "off: the WAN port is a port of the LAN bridge"
     elif wan.flag("disabled"):
@@ -121,6 +120,8 @@ def apply(reload_dhcp=True):
             state = "down: waiting for a DHCP lease"
         elif proto in UNDIALLED:
             state = f"down: {UNDIALLED[proto]} ({proto}) is not simulated"
+        elif proto in ("", "none"):
+            state = "down: no WAN protocol"
         else:
             state = f"down: WAN protocol '{proto}' is not known"
     svc.ip_batch(cmds)
@@ -132,7 +133,7 @@ def apply(reload_dhcp=True):
     # The DHCP server serves the new subnet before the LAN hosts see their link again.
     if reload_dhcp:
         dhcpserver.reload_if_running()
-    svc.ip_batch([f"link set {p} up" for p in PORTS if p in ports or (p == WAN_DEV and wan_on)])
+    svc.ip_batch([f"link set {p} up" for p in PORTS if p in ports])
     if dhcp_env is not None:
         svc.spawn(["udhcpc", "-f", "-i", WAN_DEV, "-p", WAN_PIDFILE, "-s", DHCP_SCRIPT,
                    "-t", "3", "-T", "1", "-A", "2"], "/var/log/udhcpc-eth1.log", dhcp_env)

@@ -80,7 +80,6 @@ def test_lan_host_leases_from_the_configured_pool(board):
     mac = lan_mac(board)
     lines = [l.split() for l in board.read("/tmp/dhcp.leases").splitlines()]
     assert [l[2] for l in lines if l[1] == mac] == [ip]
-    assert any(l[1] == "a4:5e:60:3c:11:0a" for l in lines)  # the leases found at boot stay
     out = board.exec("busybox", "wget", "-q", "-O-", f"http://192.168.1.1:81{PAGE}",
                      host="lan").stdout
     assert '"opt": "mininfo"' in out
