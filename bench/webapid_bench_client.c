@@ -23,7 +23,8 @@ static size_t request_len;
 static atomic_long done_count, error_count;
 static atomic_int stop;
 
-static int one_request(void) {
+static int one_request(void)
+{
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
     if (connect(fd, (struct sockaddr *)&addr, sizeof addr) < 0 ||
@@ -33,12 +34,14 @@ static int one_request(void) {
     }
     char buf[4096];
     ssize_t n, total = 0;
-    while ((n = read(fd, buf, sizeof buf)) > 0) total += n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        total += n;
     close(fd);
     return (n == 0 && total > 12 && memcmp(buf, "HTTP/1.", 7) == 0) ? 0 : -1;
 }
 
-static void *worker(void *arg) {
+static void *worker(void *arg)
+{
     (void)arg;
     while (!atomic_load(&stop)) {
         if (one_request() == 0)
@@ -49,7 +52,8 @@ static void *worker(void *arg) {
     return NULL;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc != 6) {
         fprintf(stderr, "usage: %s HOST PORT PATH THREADS SECONDS\n", argv[0]);
         return 2;
@@ -66,11 +70,13 @@ int main(int argc, char **argv) {
     if (threads < 1 || threads > 256) return 2;
     struct timespec t0, t1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
-    for (int i = 0; i < threads; ++i) pthread_create(&tid[i], NULL, worker, NULL);
+    for (int i = 0; i < threads; ++i)
+        pthread_create(&tid[i], NULL, worker, NULL);
     struct timespec nap = {(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
     nanosleep(&nap, NULL);
     atomic_store(&stop, 1);
-    for (int i = 0; i < threads; ++i) pthread_join(tid[i], NULL);
+    for (int i = 0; i < threads; ++i)
+        pthread_join(tid[i], NULL);
     clock_gettime(CLOCK_MONOTONIC, &t1);
     double s = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
     long n = atomic_load(&done_count);

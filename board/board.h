@@ -13,9 +13,7 @@
  * Internal static library (compiled into the deliverables that need it);
  * nothing here is exported from a shared library.
  */
-#ifndef BOARD_BOARD_H
-#define BOARD_BOARD_H
-
+#pragma once
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -37,6 +35,4 @@ int board_mtd_ioctl(int fd, unsigned long request, void *arg);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

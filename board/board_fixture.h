@@ -1,9 +1,7 @@
 // Test fixture: partition images in a temporary directory, with BOARD_ROOT
 // pointing at it while the fixture lives (the previous value comes back
 // after). For tests only.
-#ifndef BOARD_BOARD_FIXTURE_H
-#define BOARD_BOARD_FIXTURE_H
-
+#pragma once
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +21,13 @@ public:
     {
         const char *tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/board-XXXXXX";
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
         root_ = templ;
         std::filesystem::create_directories(root_ / "proc");
         std::filesystem::create_directories(root_ / "dev");
         list_ = "dev:    size   erasesize  name\n";
         writeList();
-        if (const char *prev = std::getenv("BOARD_ROOT"))
-            previous_ = prev;
+        if (const char *prev = std::getenv("BOARD_ROOT")) previous_ = prev;
         setenv("BOARD_ROOT", root_.c_str(), 1);
     }
     ~PartitionImages()
@@ -56,7 +52,8 @@ public:
         int n = count_++;
         char line[128];
         if (erasesize)
-            std::snprintf(line, sizeof line, "mtd%d: %08x %08x \"%s\"\n", n, size, erasesize, name.c_str());
+            std::snprintf(line, sizeof line, "mtd%d: %08x %08x \"%s\"\n", n, size, erasesize,
+                          name.c_str());
         else
             std::snprintf(line, sizeof line, "mtd%d: %08x \"%s\"\n", n, size, name.c_str());
         list_ += line;
@@ -84,24 +81,20 @@ public:
     void write(int n, const std::vector<uint8_t> &bytes) const
     {
         std::ofstream out(nodes_.at(n), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char *>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     std::string node(int n) const { return nodes_.at(n).string(); }
     const std::filesystem::path &root() const { return root_; }
 
 private:
-    void writeList() const
-    {
-        std::ofstream(root_ / "proc" / "mtd", std::ios::trunc) << list_;
-    }
+    void writeList() const { std::ofstream(root_ / "proc" / "mtd", std::ios::trunc) << list_; }
 
     std::filesystem::path root_;
-    std::optional<std::string> previous_; // BOARD_ROOT before, put back after
+    std::optional<std::string> previous_;  // BOARD_ROOT before, put back after
     std::string list_;
     std::vector<std::filesystem::path> nodes_;
     int count_ = 0;
 };
 
-} // namespace board_testing
-
-#endif
+}  // namespace board_testing

@@ -18,7 +18,10 @@ namespace {
 
 struct Fd {
     int fd;
-    ~Fd() { if (fd >= 0) close(fd); }
+    ~Fd()
+    {
+        if (fd >= 0) close(fd);
+    }
 };
 
 TEST(BoardPath, PrefixesRootOnlyWhenSet)
@@ -28,7 +31,7 @@ TEST(BoardPath, PrefixesRootOnlyWhenSet)
     EXPECT_STREQ(board_path("/proc/mtd", buf, sizeof buf), "/proc/mtd");
     setenv("BOARD_ROOT", "/r", 1);
     EXPECT_STREQ(board_path("/proc/mtd", buf, sizeof buf), "/r/proc/mtd");
-    EXPECT_EQ(board_path("/proc/mtd", buf, 11), nullptr); // needs 12 with the NUL
+    EXPECT_EQ(board_path("/proc/mtd", buf, 11), nullptr);  // needs 12 with the NUL
     EXPECT_STREQ(board_path("/proc/mtd", buf, 12), "/r/proc/mtd");
     unsetenv("BOARD_ROOT");
 }
@@ -54,12 +57,12 @@ TEST(BoardMtdIoctl, GetInfoReportsImageSizeAndListedEraseSize)
 {
     const GeometryCase cases[] = {
         {0x40000, 0x10000, 0x10000, false},
-        {0x20000, 0x1000, 0x1000, true},    // node under dev/mtd/
-        {0x8000, 0, 0x10000, false},        // no erasesize column: 64 KiB
+        {0x20000, 0x1000, 0x1000, true},  // node under dev/mtd/
+        {0x8000, 0, 0x10000, false},      // no erasesize column: 64 KiB
     };
     for (const auto &c : cases) {
         PartitionImages images;
-        images.add("u-boot", 0x1000, 0x1000); // other partitions must not interfere
+        images.add("u-boot", 0x1000, 0x1000);  // other partitions must not interfere
         int n = images.add("Factory", c.size, c.erasesize, c.subdir);
         Fd fd{open(images.node(n).c_str(), O_RDONLY)};
         mtd_info_user info{};
@@ -87,9 +90,9 @@ TEST(BoardMtdIoctl, EraseRejectsUnalignedOrOutOfRange)
     int n = images.add("art", 0x20000);
     Fd fd{open(images.node(n).c_str(), O_RDWR)};
     const erase_info_user bad[] = {
-        {0x100, 0x10000},  // start not on a block
-        {0, 0x8000},       // partial block
-        {0x10000, 0x20000}, // past the end
+        {0x100, 0x10000},    // start not on a block
+        {0, 0x8000},         // partial block
+        {0x10000, 0x20000},  // past the end
         {0, 0},
     };
     for (auto req : bad) {
@@ -109,4 +112,4 @@ TEST(BoardMtdIoctl, CharacterDeviceGoesToTheKernel)
     EXPECT_EQ(errno, ENOTTY);
 }
 
-} // namespace
+}  // namespace

@@ -16,11 +16,14 @@
 
 namespace {
 
-constexpr uint32_t kDefaultEraseSize = 0x10000; // common NOR sector, 64 KiB
+constexpr uint32_t kDefaultEraseSize = 0x10000;  // common NOR sector, 64 KiB
 
 struct File {
     FILE *f;
-    ~File() { if (f) std::fclose(f); }
+    ~File()
+    {
+        if (f) std::fclose(f);
+    }
 };
 
 bool same_file(const char *fixed, const struct stat &st)
@@ -35,8 +38,7 @@ bool is_node_of(int mtd, const struct stat &st)
 {
     char fixed[32];
     std::snprintf(fixed, sizeof fixed, "/dev/mtd/%d", mtd);
-    if (same_file(fixed, st))
-        return true;
+    if (same_file(fixed, st)) return true;
     std::snprintf(fixed, sizeof fixed, "/dev/mtd%d", mtd);
     return same_file(fixed, st);
 }
@@ -46,16 +48,13 @@ bool is_node_of(int mtd, const struct stat &st)
 std::optional<uint32_t> listed_erase_size(const struct stat &st)
 {
     File list{static_cast<FILE *>(board_fopen("/proc/mtd", "r"))};
-    if (!list.f)
-        return std::nullopt;
+    if (!list.f) return std::nullopt;
     char line[256];
     while (std::fgets(line, sizeof line, list.f)) {
         int mtd;
         unsigned size, erase;
-        if (std::sscanf(line, "mtd%d: %x %x", &mtd, &size, &erase) != 3)
-            continue;
-        if (is_node_of(mtd, st))
-            return erase ? std::optional<uint32_t>(erase) : std::nullopt;
+        if (std::sscanf(line, "mtd%d: %x %x", &mtd, &size, &erase) != 3) continue;
+        if (is_node_of(mtd, st)) return erase ? std::optional<uint32_t>(erase) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -80,8 +79,7 @@ int get_info(const struct stat &st, mtd_info_user *info)
 int erase(int fd, const struct stat &st, const erase_info_user *req)
 {
     mtd_info_user info;
-    if (get_info(st, &info) != 0)
-        return -1;
+    if (get_info(st, &info) != 0) return -1;
     uint64_t end = uint64_t{req->start} + req->length;
     if (req->length == 0 || end > info.size || req->start % info.erasesize ||
         req->length % info.erasesize) {
@@ -93,29 +91,25 @@ int erase(int fd, const struct stat &st, const erase_info_user *req)
     for (uint64_t at = req->start; at < end;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof ff, end - at));
         ssize_t w = pwrite(fd, ff, n, static_cast<off_t>(at));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return -1;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return -1;
         at += static_cast<uint64_t>(w);
     }
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int board_mtd_ioctl(int fd, unsigned long request, void *arg)
 {
     struct stat st;
-    if (fstat(fd, &st) != 0)
-        return -1;
+    if (fstat(fd, &st) != 0) return -1;
     if (!S_ISREG(st.st_mode) || (request != MEMGETINFO && request != MEMERASE))
         return ioctl(fd, request, arg);
     if (!arg) {
         errno = EFAULT;
         return -1;
     }
-    if (request == MEMGETINFO)
-        return get_info(st, static_cast<mtd_info_user *>(arg));
+    if (request == MEMGETINFO) return get_info(st, static_cast<mtd_info_user *>(arg));
     return erase(fd, st, static_cast<const erase_info_user *>(arg));
 }

@@ -12,7 +12,8 @@
 namespace {
 
 // An empty, unreadable or non-numeric value counts as "server off".
-bool lan_dhcpd_on() {
+bool lan_dhcpd_on()
+{
     char value[32];
     std::memset(value, 0, sizeof value);
     nvram_get_Platformlib("lanDhcpdEnabled", value, sizeof value);
@@ -21,7 +22,8 @@ bool lan_dhcpd_on() {
 
 }  // namespace
 
-int main() {
+int main()
+{
     std::puts("\r\33nd system\r");
     std::fflush(stdout);
     sleep(2);

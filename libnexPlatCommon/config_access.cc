@@ -11,7 +11,7 @@ namespace {
 // nvram_bufget writes at most this much, terminator included.
 constexpr int kReadBuffer = 512;
 
-} // namespace
+}  // namespace
 
 extern "C" int nvram_get_blockindex(const char *name)
 {
@@ -20,10 +20,8 @@ extern "C" int nvram_get_blockindex(const char *name)
 
 extern "C" char *nvram_get_Platformlib(const char *name, char *value, int len)
 {
-    if (!name || !value)
-        return nullptr;
-    if (len > 0)
-        std::memset(value, 0, static_cast<size_t>(len));
+    if (!name || !value) return nullptr;
+    if (len > 0) std::memset(value, 0, static_cast<size_t>(len));
     char buf[kReadBuffer] = {};
     const char *got = nvram_bufget(nvram_get_blockindex(name), name, buf);
     if (len > 0) {
@@ -35,8 +33,7 @@ extern "C" char *nvram_get_Platformlib(const char *name, char *value, int len)
 
 extern "C" int nvram_set_Platformlib(const char *name, const char *value)
 {
-    if (!name || !value)
-        return -1;
+    if (!name || !value) return -1;
     nvram_bufset(nvram_get_blockindex(name), name, value);
     return 0;
 }
@@ -66,8 +63,8 @@ extern "C" char *nvram_bufsetall_Platformlib(char *list)
     return nvram_bufsetall(1, list);
 }
 
-extern "C" int Nvram_Add_Config_Item(const char *package, const char *section,
-                                     const char *option, const char *value, char isList)
+extern "C" int Nvram_Add_Config_Item(const char *package, const char *section, const char *option,
+                                     const char *value, char isList)
 {
     return nvram_Add_Section_option_cmd(package, section, option, value, isList);
 }

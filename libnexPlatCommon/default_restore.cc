@@ -30,8 +30,7 @@ bool isCutLine(const char *line, FILE *f)
 bool personaliseSsid()
 {
     unsigned char mac[64] = {};
-    if (flashReadWlanNetMacPlatformlib(mac) < 1)
-        return false;
+    if (flashReadWlanNetMacPlatformlib(mac) < 1) return false;
     char ssid[32];
     nvram_get_Platformlib("SSID1", ssid, sizeof ssid);
     char suffix[8];
@@ -46,7 +45,7 @@ bool personaliseSsid()
     return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int systemRestorePlatformlib(void)
 {
@@ -67,12 +66,10 @@ extern "C" int systemRestorePlatformlib(void)
 
     bool written = false;
     while (std::fgets(line, sizeof line, f.get())) {
-        if (defaults::isIgnored(line))
-            continue;
+        if (defaults::isIgnored(line)) continue;
         defaults::Entry e;
         if (isCutLine(line, f.get()) || !defaults::parseEntry(line, e)) {
-            if (written)
-                nvram_commit_Platformlib();
+            if (written) nvram_commit_Platformlib();
             std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
             return -1;
         }
@@ -80,8 +77,7 @@ extern "C" int systemRestorePlatformlib(void)
         written = true;
     }
 
-    if (!personaliseSsid() && written)
-        nvram_commit_Platformlib();
+    if (!personaliseSsid() && written) nvram_commit_Platformlib();
     std::printf("ok setValue_all over\n ");
     nvram_commit(1);
     return 0;

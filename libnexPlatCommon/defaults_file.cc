@@ -15,15 +15,13 @@ bool isHeader(std::string_view line)
 bool parseEntry(std::string_view line, Entry &out)
 {
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
-        return false;
+    if (eq == std::string_view::npos) return false;
     std::string_view value = line.substr(eq + 1);
     size_t end = value.find('\r');
-    if (end == std::string_view::npos)
-        end = value.find('\n');
+    if (end == std::string_view::npos) end = value.find('\n');
     out.name = std::string(line.substr(0, eq));
     out.value = std::string(value.substr(0, end));
     return true;
 }
 
-} // namespace platform::defaults
+}  // namespace platform::defaults

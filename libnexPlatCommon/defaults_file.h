@@ -1,8 +1,6 @@
 // Lines of the factory defaults file "/webs/default.cfg": a "Default" header,
 // then NAME=VALUE lines; comment and empty lines anywhere.
-#ifndef NEXPLATCOMMON_DEFAULTS_FILE_H
-#define NEXPLATCOMMON_DEFAULTS_FILE_H
-
+#pragma once
 #include <string>
 #include <string_view>
 
@@ -26,6 +24,4 @@ struct Entry {
 // return, else the first line feed, else the end. false without "=".
 bool parseEntry(std::string_view line, Entry &out);
 
-} // namespace platform::defaults
-
-#endif
+}  // namespace platform::defaults

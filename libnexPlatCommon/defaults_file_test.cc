@@ -27,12 +27,12 @@ TEST(DefaultsFile, EntryCutsNameAndValue)
 {
     const EntryCase cases[] = {
         {"SSID1=home\n", "SSID1", "home"},
-        {"SSID1=home\r\n", "SSID1", "home"},       // CRLF: no carriage return kept
-        {"wanMode=dhcp", "wanMode", "dhcp"},        // last line without a line end
-        {"DDNS=\n", "DDNS", ""},                    // empty value
+        {"SSID1=home\r\n", "SSID1", "home"},  // CRLF: no carriage return kept
+        {"wanMode=dhcp", "wanMode", "dhcp"},  // last line without a line end
+        {"DDNS=\n", "DDNS", ""},              // empty value
         {"DDNS=", "DDNS", ""},
-        {"key=a=b==c\n", "key", "a=b==c"},          // further "=" belong to the value
-        {"x=with\rcr inside\n", "x", "with"},       // the first CR ends the value
+        {"key=a=b==c\n", "key", "a=b==c"},     // further "=" belong to the value
+        {"x=with\rcr inside\n", "x", "with"},  // the first CR ends the value
         {"=orphan\n", "", "orphan"},
     };
     for (const auto &c : cases) {
@@ -45,4 +45,4 @@ TEST(DefaultsFile, EntryCutsNameAndValue)
     EXPECT_FALSE(defaults::parseEntry("HostName\n", e));
 }
 
-} // namespace
+}  // namespace

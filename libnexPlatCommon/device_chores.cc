@@ -17,17 +17,15 @@ constexpr int kNoResult = 99;
 constexpr const char *kPhyUp = "0x3100";
 constexpr const char *kPhyDown = "0x3900";
 
-} // namespace
+}  // namespace
 
 extern "C" int checkFirmwarePlatformlib(void)
 {
     doSystemCmdComlib("/usr/sbin/fwverify %s && sleep 2", kFirmwareImage);
     platform::File f(kCheckResult, "r");
-    if (!f)
-        return kNoResult;
+    if (!f) return kNoResult;
     char line[256] = {};
-    if (!std::fgets(line, sizeof line, f.get()))
-        return 0;
+    if (!std::fgets(line, sizeof line, f.get())) return 0;
     return std::atoi(line);
 }
 
@@ -41,8 +39,7 @@ extern "C" int saveWanInfoToFile(const char *path, const char *ip, const char *m
                                  const char *gateway, const char *dns1, const char *dns2)
 {
     platform::File f(path, "w");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     auto s = [](const char *v) { return v ? v : ""; };
     std::fprintf(f.get(), "ip=%s\nmask=%s\ngateway=%s\ndns1=%s\ndns2=%s\n", s(ip), s(mask),
                  s(gateway), s(dns1), s(dns2));

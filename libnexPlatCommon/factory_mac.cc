@@ -27,20 +27,21 @@ constexpr int kReadWrite = 2;
 
 struct Fd {
     int fd;
-    ~Fd() { if (fd >= 0) close(fd); }
+    ~Fd()
+    {
+        if (fd >= 0) close(fd);
+    }
 };
 
 int readSix(const char *partition, off_t offset, unsigned char *out)
 {
-    if (!out)
-        return -1;
+    if (!out) return -1;
     Fd fd{mtdOpenComlib(partition, kReadOnly)};
     if (fd.fd < 0) {
         std::fputs("Could not open mtd device\n", stderr);
         return -1;
     }
-    if (lseek(fd.fd, offset, SEEK_SET) < 0)
-        return -1;
+    if (lseek(fd.fd, offset, SEEK_SET) < 0) return -1;
     ssize_t n;
     do
         n = read(fd.fd, out, kMacLength);
@@ -50,16 +51,14 @@ int readSix(const char *partition, off_t offset, unsigned char *out)
 
 int formatMac(int (*reader)(unsigned char *), char *text)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     unsigned char m[kMacLength] = {};
-    if (reader(m) < 1)
-        return 0;
+    if (reader(m) < 1) return 0;
     std::snprintf(text, 18, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int flash_read_wlan_mac_ar9331(unsigned char *mac)
 {
@@ -101,8 +100,7 @@ extern "C" int getFormatWanMacFromFlashPlatformlib(char *text)
 // the old and new address behind while reporting success.
 extern "C" int writeWlanMacToFlashPlatformlib(const char *text)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     unsigned int f[kMacLength];
     if (std::sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x:", &f[0], &f[1], &f[2], &f[3], &f[4],
                     &f[5]) < kMacLength)
@@ -111,9 +109,7 @@ extern "C" int writeWlanMacToFlashPlatformlib(const char *text)
     for (int i = 0; i < kMacLength; ++i)
         mac[i] = static_cast<unsigned char>(f[i]);
     Fd fd{mtdOpenComlib("Factory", kReadWrite)};
-    if (fd.fd < 0)
-        return 0;
-    if (flash::writeRangeAt(fd.fd, mac, kFactoryWlanMac, kMacLength) < 0)
-        return 0;
+    if (fd.fd < 0) return 0;
+    if (flash::writeRangeAt(fd.fd, mac, kFactoryWlanMac, kMacLength) < 0) return 0;
     return 1;
 }

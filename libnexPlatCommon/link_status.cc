@@ -26,26 +26,21 @@ struct SwitchReg {
     uint32_t val;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int getWanPortPhyStatusPlatformlib(void)
 {
     platform::Pipe p("ubus call network.device status");
-    if (!p)
-        return 0;
+    if (!p) return 0;
     char line[kUbusLine];
     // In the device dump the member after the one naming "eth1" is
     // "external", and the fourth member after that is the carrier flag.
     while (std::fgets(line, sizeof line, p.get())) {
-        if (!std::strstr(line, "eth1"))
-            continue;
-        if (!std::fgets(line, sizeof line, p.get()))
-            return 0;
-        if (!std::strstr(line, "exter"))
-            continue;
+        if (!std::strstr(line, "eth1")) continue;
+        if (!std::fgets(line, sizeof line, p.get())) return 0;
+        if (!std::strstr(line, "exter")) continue;
         for (int i = 0; i < 4; ++i)
-            if (!std::fgets(line, sizeof line, p.get()))
-                return 0;
+            if (!std::fgets(line, sizeof line, p.get())) return 0;
         return std::strstr(line, "true") ? 1 : 0;
     }
     return 0;
@@ -54,8 +49,7 @@ extern "C" int getWanPortPhyStatusPlatformlib(void)
 extern "C" int getPortPhyStatusPlatformlib(int port)
 {
     int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return 0;
+    if (s < 0) return 0;
     SwitchReg r{(static_cast<uint32_t>(port) << 8) + kPortStatusReg, 0};
     ifreq ifr;
     std::memset(&ifr, 0, sizeof ifr);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-extern "C" const char *const work_mode_str[] = {"ap", "router", "g3", "wisp", "repeaterap",
-                                                nullptr};
+extern "C" const char *const work_mode_str[] = {"ap",   "router",     "g3",
+                                                "wisp", "repeaterap", nullptr};
 
 namespace {
 
@@ -40,8 +40,7 @@ bool isSta(const char *name)
 const char *modemInterface()
 {
     char info[64] = {};
-    if (File_Get_Modem_Info("moduleinfo", info, sizeof info) <= 0)
-        return kUsbModem;
+    if (File_Get_Modem_Info("moduleinfo", info, sizeof info) <= 0) return kUsbModem;
     // The info file holds one line; its line end is not part of the name.
     std::string_view model(info);
     while (!model.empty() && (model.back() == '\n' || model.back() == '\r'))
@@ -49,15 +48,14 @@ const char *modemInterface()
     return model == kEthModem ? kUsbModemEth : kUsbModem;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int getWorkModePlatformlib(void)
 {
     char v[64];
     nvram_get_Platformlib("workMode", v, sizeof v);
     for (int i = 0; work_mode_str[i]; ++i)
-        if (std::strcmp(v, work_mode_str[i]) == 0)
-            return i;
+        if (std::strcmp(v, work_mode_str[i]) == 0) return i;
     return WORK_MODE_ROUTER;
 }
 
@@ -66,15 +64,13 @@ extern "C" int getWanModePlatformlib(void)
     char v[64];
     nvram_get_Platformlib("wanMode", v, sizeof v);
     for (int i = 0; i < static_cast<int>(std::size(kWanModes)); ++i)
-        if (std::strcmp(v, kWanModes[i]) == 0)
-            return i;
+        if (std::strcmp(v, kWanModes[i]) == 0) return i;
     return WAN_MODE_DHCP;
 }
 
 extern "C" int setWanModePlatformlib(const char *code)
 {
-    if (!code)
-        return -1;
+    if (!code) return -1;
     int n = std::atoi(code);
     const char *value = (n >= 0 && n < static_cast<int>(std::size(kWanModes)))
                             ? kWanModes[n]
@@ -82,21 +78,33 @@ extern "C" int setWanModePlatformlib(const char *code)
     return nvram_set_Platformlib("wanMode", value);
 }
 
-extern "C" const char *getLanIfNamePlatformlib(void) { return kLan; }
-extern "C" const char *getWlanIfNamePlatformlib(void) { return kWlan; }
-extern "C" const char *getWlan5GIfNamePlatformlib(void) { return kWlan5g; }
-extern "C" const char *getWanIfPhyNamePlatformlib(void) { return kWanPort; }
+extern "C" const char *getLanIfNamePlatformlib(void)
+{
+    return kLan;
+}
+extern "C" const char *getWlanIfNamePlatformlib(void)
+{
+    return kWlan;
+}
+extern "C" const char *getWlan5GIfNamePlatformlib(void)
+{
+    return kWlan5g;
+}
+extern "C" const char *getWanIfPhyNamePlatformlib(void)
+{
+    return kWanPort;
+}
 
 extern "C" const char *getWanRockNamePlatformlib(void)
 {
     switch (getWorkModePlatformlib()) {
-    case WORK_MODE_WISP:
-    case WORK_MODE_REPEATERAP:
-        return kWisp24;
-    case WORK_MODE_G3:
-        return kCellularDial;
-    default:
-        return kWanPort;
+        case WORK_MODE_WISP:
+        case WORK_MODE_REPEATERAP:
+            return kWisp24;
+        case WORK_MODE_G3:
+            return kCellularDial;
+        default:
+            return kWanPort;
     }
 }
 
@@ -111,24 +119,21 @@ extern "C" const char *getWanIfNamePlatformlib(void)
     char disabled[8];
     nvram_get_Platformlib("dial3gdisabled", disabled, sizeof disabled);
 
-    if (sta24)
-        return kWisp24;
-    if (sta5)
-        return kWisp5;
+    if (sta24) return kWisp24;
+    if (sta5) return kWisp5;
     switch (work) {
-    case WORK_MODE_G3:
-        return kCellularDial;
-    case WORK_MODE_WISP:
-    case WORK_MODE_REPEATERAP:
-        return kWisp24;
-    case WORK_MODE_ROUTER:
-        break;
-    default:
-        return kWanPort;
+        case WORK_MODE_G3:
+            return kCellularDial;
+        case WORK_MODE_WISP:
+        case WORK_MODE_REPEATERAP:
+            return kWisp24;
+        case WORK_MODE_ROUTER:
+            break;
+        default:
+            return kWanPort;
     }
     // Router: a missing dial3gdisabled reads as " ", which counts as enabled.
-    if (std::atoi(disabled) == 0)
-        return modemInterface();
+    if (std::atoi(disabled) == 0) return modemInterface();
     return wan == WAN_MODE_PPPOE ? kPppoe : kWanPort;
 }
 

@@ -6,9 +6,7 @@
  * interface-name functions are constants the caller must not free or change.
  * Buffers belong to the caller. Nothing here keeps state between calls.
  */
-#ifndef NEXPLATCOMMON_H
-#define NEXPLATCOMMON_H
-
+#pragma once
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -57,8 +55,7 @@ NEXPLATCOMMON_API char *nvram_bufsetall_Platformlib(char *list);
 /* Sets package.section[.option], or adds to a list when isList is 1;
  * staged. 0, or a negative/UCI error code. */
 NEXPLATCOMMON_API int Nvram_Add_Config_Item(const char *package, const char *section,
-                                            const char *option, const char *value,
-                                            char isList);
+                                            const char *option, const char *value, char isList);
 
 /* ---- Modes and interfaces ---------------------------------------------- */
 
@@ -68,10 +65,10 @@ NEXPLATCOMMON_API int getWanModePlatformlib(void);  /* WAN_MODE_*, dhcp when unk
  * Result of nvram_set_Platformlib. */
 NEXPLATCOMMON_API int setWanModePlatformlib(const char *code);
 
-NEXPLATCOMMON_API const char *getLanIfNamePlatformlib(void);     /* "br-lan" */
-NEXPLATCOMMON_API const char *getWlanIfNamePlatformlib(void);    /* "wlan0" */
-NEXPLATCOMMON_API const char *getWlan5GIfNamePlatformlib(void);  /* "wlan1" */
-NEXPLATCOMMON_API const char *getWanIfPhyNamePlatformlib(void);  /* "eth1" */
+NEXPLATCOMMON_API const char *getLanIfNamePlatformlib(void);    /* "br-lan" */
+NEXPLATCOMMON_API const char *getWlanIfNamePlatformlib(void);   /* "wlan0" */
+NEXPLATCOMMON_API const char *getWlan5GIfNamePlatformlib(void); /* "wlan1" */
+NEXPLATCOMMON_API const char *getWanIfPhyNamePlatformlib(void); /* "eth1" */
 /* "mywisp1" (wisp, repeater), "3g-Cellu" (cellular), else "eth1". */
 NEXPLATCOMMON_API const char *getWanRockNamePlatformlib(void);
 /* The interface that carries WAN traffic now: "mywisp1", "mytt2",
@@ -92,8 +89,8 @@ NEXPLATCOMMON_API int getWandnsPlatformlib(char *dns1, char *dns2);
 /* The first two name servers (16 bytes each) of the block of a resolver file
  * that follows the line containing tag. 0 when the file cannot be opened,
  * else 1 (outputs untouched when tag is not found). */
-NEXPLATCOMMON_API int getDnsByFilePlatformlib(const char *path, const char *tag,
-                                              char *dns1, char *dns2);
+NEXPLATCOMMON_API int getDnsByFilePlatformlib(const char *path, const char *tag, char *dns1,
+                                              char *dns2);
 
 /* ---- Factory flash MAC addresses ---------------------------------------- */
 
@@ -158,13 +155,10 @@ NEXPLATCOMMON_API int switchPowerControlPlatformlib(int port, char on);
 /* Writes "ip=..\nmask=..\ngateway=..\ndns1=..\ndns2=..\n" to path: 1, or 0
  * when the file cannot be created. */
 NEXPLATCOMMON_API int saveWanInfoToFile(const char *path, const char *ip, const char *mask,
-                                        const char *gateway, const char *dns1,
-                                        const char *dns2);
+                                        const char *gateway, const char *dns1, const char *dns2);
 /* Kept for the interface; 0. */
 NEXPLATCOMMON_API int ParseValidInfo(const char *text, int kind);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

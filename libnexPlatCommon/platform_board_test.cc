@@ -94,22 +94,23 @@ TEST(PlatformConfig, ReadIsCutToTheBuffer)
 
 TEST(PlatformConfig, ModeCodes)
 {
-    const std::pair<const char *, int> work[] = {
-        {"ap", 0}, {"router", 1}, {"g3", 2}, {"wisp", 3}, {"repeaterap", 4}, {"Router", 1},
-        {"bridge", 1}};
+    const std::pair<const char *, int> work[] = {{"ap", 0},    {"router", 1},     {"g3", 2},
+                                                 {"wisp", 3},  {"repeaterap", 4}, {"Router", 1},
+                                                 {"bridge", 1}};
     for (auto [value, code] : work) {
         setNv("workMode", value);
         EXPECT_EQ(getWorkModePlatformlib(), code) << value;
     }
     const std::pair<const char *, const char *> set[] = {
-        {"0", "static"}, {"1", "dhcp"}, {"2", "pppoe"}, {"3", "3g"}, {"4", "pptp"},
-        {"5", "l2tp"}, {"9", "dhcp"}, {"-1", "dhcp"}};
+        {"0", "static"}, {"1", "dhcp"}, {"2", "pppoe"}, {"3", "3g"},
+        {"4", "pptp"},   {"5", "l2tp"}, {"9", "dhcp"},  {"-1", "dhcp"}};
     for (auto [code, stored] : set) {
         setNv("wanMode", "static");
         EXPECT_EQ(setWanModePlatformlib(code), 0);
         EXPECT_EQ(nv("wanMode"), stored) << code;
-        EXPECT_EQ(getWanModePlatformlib(), std::atoi(code) >= 0 && std::atoi(code) <= 5
-                                               ? std::atoi(code) : 1) << code;
+        EXPECT_EQ(getWanModePlatformlib(),
+                  std::atoi(code) >= 0 && std::atoi(code) <= 5 ? std::atoi(code) : 1)
+            << code;
     }
 }
 
@@ -148,8 +149,8 @@ TEST(PlatformConfig, WanInterfaceDecisionOrder)
         else
             unlink(moduleinfo);
         EXPECT_STREQ(getWanIfNamePlatformlib(), c.want)
-            << c.work << " " << c.wan << " apcli " << c.apcli << "/" << c.apcli5 << " dial3gdisabled "
-            << (c.dial3gdisabled ? c.dial3gdisabled : "(none)") << " module "
+            << c.work << " " << c.wan << " apcli " << c.apcli << "/" << c.apcli5
+            << " dial3gdisabled " << (c.dial3gdisabled ? c.dial3gdisabled : "(none)") << " module "
             << (c.module ? c.module : "(none)");
     }
     setNv("ApcliMode", "disabled");
@@ -158,9 +159,11 @@ TEST(PlatformConfig, WanInterfaceDecisionOrder)
 
 TEST(PlatformConfig, WanRockNameAndFixedNames)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"wisp", "mywisp1"}, {"repeaterap", "mywisp1"}, {"g3", "3g-Cellu"},
-        {"router", "eth1"}, {"ap", "eth1"}};
+    const std::pair<const char *, const char *> cases[] = {{"wisp", "mywisp1"},
+                                                           {"repeaterap", "mywisp1"},
+                                                           {"g3", "3g-Cellu"},
+                                                           {"router", "eth1"},
+                                                           {"ap", "eth1"}};
     for (auto [work, want] : cases) {
         setNv("workMode", work);
         EXPECT_STREQ(getWanRockNamePlatformlib(), want) << work;
@@ -169,7 +172,7 @@ TEST(PlatformConfig, WanRockNameAndFixedNames)
     EXPECT_STREQ(getWlanIfNamePlatformlib(), "wlan0");
     EXPECT_STREQ(getWlan5GIfNamePlatformlib(), "wlan1");
     EXPECT_STREQ(getWanIfPhyNamePlatformlib(), "eth1");
-    EXPECT_EQ(hasWifi5gPlatformlib(), 1); // the board has wifi1 by default
+    EXPECT_EQ(hasWifi5gPlatformlib(), 1);  // the board has wifi1 by default
 }
 
 TEST(PlatformConfig, WanDnsPair)
@@ -203,10 +206,11 @@ TEST(PlatformConfig, WanDnsPair)
 TEST(PlatformConfig, ResolverFileScan)
 {
     const std::string path = "/tmp/resolv.test";
-    writeFile(path, "# Interface lan\nnameserver 192.168.1.1\n"
-                    "# Interface wan\nsearch lan\nnameserver 10.0.0.1\nnameserver 10.0.0.2\n"
-                    "nameserver 10.0.0.3\n"
-                    "# Interface wan6\nnameserver 10.6.6.6\n");
+    writeFile(path,
+              "# Interface lan\nnameserver 192.168.1.1\n"
+              "# Interface wan\nsearch lan\nnameserver 10.0.0.1\nnameserver 10.0.0.2\n"
+              "nameserver 10.0.0.3\n"
+              "# Interface wan6\nnameserver 10.6.6.6\n");
     char dns1[16] = "x", dns2[16] = "y";
     EXPECT_EQ(getDnsByFilePlatformlib(path.c_str(), "wan", dns1, dns2), 1);
     EXPECT_STREQ(dns1, "10.0.0.1");
@@ -214,7 +218,7 @@ TEST(PlatformConfig, ResolverFileScan)
 
     std::strcpy(dns2, "y");
     EXPECT_EQ(getDnsByFilePlatformlib(path.c_str(), "lan", dns1, dns2), 1);
-    EXPECT_STREQ(dns1, "192.168.1.1"); // the next "Interface" line ends the block
+    EXPECT_STREQ(dns1, "192.168.1.1");  // the next "Interface" line ends the block
     EXPECT_STREQ(dns2, "y");
 
     std::strcpy(dns1, "x");
@@ -236,7 +240,7 @@ TEST(FactoryMac, ProvisionedBoardMatchesItsInterfaces)
     ASSERT_EQ(flash_read_wlan_mac_ar9331(art), 6);
     std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", art[0], art[1], art[2],
                   art[3], art[4], art[5]);
-    EXPECT_EQ(text, ifMac("eth0")); // the base address the factory writer stored
+    EXPECT_EQ(text, ifMac("eth0"));  // the base address the factory writer stored
     ASSERT_EQ(flashReadWirelessMacPlatformlib(wireless), 6);
     ASSERT_EQ(flashReadWlanNetMacPlatformlib(wlanNet), 6);
     EXPECT_EQ(0, std::memcmp(wireless, wlanNet, 6));
@@ -321,15 +325,17 @@ Restore restore()
 TEST(DefaultRestore, CrlfFileWithCommentsAndEmptyValues)
 {
     setNv("wanMode", "static");
-    writeFile(kDefaults, "# factory defaults\r\nSSID1=before-header\r\n"
-                         "Default\r\n\r\n#x=1\r\nSSID1=home\r\nHostName=My=Router\r\n"
-                         "wanDns=\r\nwanMode=dhcp");
+    writeFile(kDefaults,
+              "# factory defaults\r\nSSID1=before-header\r\n"
+              "Default\r\n\r\n#x=1\r\nSSID1=home\r\nHostName=My=Router\r\n"
+              "wanDns=\r\nwanMode=dhcp");
     Restore r = restore();
     ASSERT_EQ(r.result, 0) << r.out;
     const std::string mac = ifMac("wlan0");
     const std::string suffix = mac.substr(9, 2) + mac.substr(12, 2) + mac.substr(15, 2);
     EXPECT_EQ(nv("SSID1"), "home-" + suffix);
-    EXPECT_THAT(r.out, HasSubstr("[systemRestorePlatformlib] Restore SSID to home-" + suffix + " \n"));
+    EXPECT_THAT(r.out,
+                HasSubstr("[systemRestorePlatformlib] Restore SSID to home-" + suffix + " \n"));
     EXPECT_THAT(r.out, HasSubstr("ok setValue_all over\n "));
     // Committed, values without the carriage return, "=" inside kept.
     EXPECT_THAT(readFile("/etc/config/wireless"), HasSubstr("option ssid 'home-" + suffix + "'\n"));
@@ -342,7 +348,8 @@ TEST(DefaultRestore, CrlfFileWithCommentsAndEmptyValues)
 TEST(DefaultRestore, RefusesFilesWithoutHeader)
 {
     setNv("SSID1", "unchanged");
-    for (const char *text : {"# only comments\n#SSID1=x\n", "SSID1=noheader\n", "Defaults\nSSID1=x\n"}) {
+    for (const char *text :
+         {"# only comments\n#SSID1=x\n", "SSID1=noheader\n", "Defaults\nSSID1=x\n"}) {
         writeFile(kDefaults, text);
         Restore r = restore();
         EXPECT_EQ(r.result, -1) << text;
@@ -379,7 +386,7 @@ TEST(DefaultRestore, OverlongLineIsMalformed)
 
 TEST(DefaultRestore, WithoutWirelessMacTheSsidStaysAsRestored)
 {
-    PartitionImages images; // no Factory partition on this flash
+    PartitionImages images;  // no Factory partition on this flash
     images.add("art", 0x10000);
     writeFile(kDefaults, "Default\nSSID1=plain\n");
     testing::internal::CaptureStderr();
@@ -415,8 +422,9 @@ TEST(DeviceChores, PhyPowerAndWanInfoFile)
     EXPECT_THAT(log, HasSubstr("phyreg -s -p 4 -r 0 -v 0x3900\n"));
     EXPECT_THAT(log, HasSubstr("phyreg -s -p 2 -r 0 -v 0x3100\n"));
 
-    ASSERT_EQ(saveWanInfoToFile("/tmp/waninfo", "10.0.0.2", "255.255.255.0", "10.0.0.1",
-                                "8.8.8.8", ""), 1);
+    ASSERT_EQ(
+        saveWanInfoToFile("/tmp/waninfo", "10.0.0.2", "255.255.255.0", "10.0.0.1", "8.8.8.8", ""),
+        1);
     EXPECT_EQ(readFile("/tmp/waninfo"),
               "ip=10.0.0.2\nmask=255.255.255.0\ngateway=10.0.0.1\ndns1=8.8.8.8\ndns2=\n");
     EXPECT_EQ(saveWanInfoToFile("/tmp/no-such-dir/waninfo", "", "", "", "", ""), 0);
@@ -433,7 +441,7 @@ TEST(LinkStatus, WanCarrier)
         EXPECT_EQ(getWanPortPhyStatusPlatformlib(), want) << carrier;
     }
     unctl("carrier");
-    EXPECT_EQ(getPortPhyStatusPlatformlib(0), 0); // no switch driver here
+    EXPECT_EQ(getPortPhyStatusPlatformlib(0), 0);  // no switch driver here
 }
 
 // One wlanconfig station line: MAC, signal (6th) and idle seconds (9th).
@@ -456,8 +464,10 @@ struct StationCase {
 TEST(WifiStatus, LastStationDecidesByIdleTime)
 {
     const StationCase cases[] = {
-        {"5 then 120", station("aa:bb:cc:00:00:01", 45, 5) + station("aa:bb:cc:00:00:02", 30, 120), 0},
-        {"120 then 5", station("aa:bb:cc:00:00:01", 45, 120) + station("aa:bb:cc:00:00:02", 30, 5), 1},
+        {"5 then 120", station("aa:bb:cc:00:00:01", 45, 5) + station("aa:bb:cc:00:00:02", 30, 120),
+         0},
+        {"120 then 5", station("aa:bb:cc:00:00:01", 45, 120) + station("aa:bb:cc:00:00:02", 30, 5),
+         1},
         {"59", station("aa:bb:cc:00:00:01", 45, 59), 1},
         {"60", station("aa:bb:cc:00:00:01", 45, 60), 0},
         {"no station", "", 0},
@@ -468,14 +478,16 @@ TEST(WifiStatus, LastStationDecidesByIdleTime)
         EXPECT_EQ(getWifiStaPhyStatusPlatformlib("mywisp1"), c.want) << c.what;
         testing::internal::GetCapturedStdout();
     }
-    ctl("stations-mywisp1", station("aa:bb:cc:00:00:01", 45, 120) + station("aa:bb:cc:00:00:02", 37, 5));
+    ctl("stations-mywisp1",
+        station("aa:bb:cc:00:00:01", 45, 120) + station("aa:bb:cc:00:00:02", 37, 5));
     char out[9] = "unset";
     testing::internal::CaptureStdout();
     EXPECT_EQ(getWifiStaPhyStatusMorePlatformlib("mywisp1", out), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "idle time = 120\nidle time = 5\n");
     EXPECT_STREQ(out, "-37");
     // An active station before the deciding idle one still leaves its signal.
-    ctl("stations-mywisp1", station("aa:bb:cc:00:00:01", 45, 5) + station("aa:bb:cc:00:00:02", 37, 120));
+    ctl("stations-mywisp1",
+        station("aa:bb:cc:00:00:01", 45, 5) + station("aa:bb:cc:00:00:02", 37, 120));
     std::strcpy(out, "unset");
     testing::internal::CaptureStdout();
     EXPECT_EQ(getWifiStaPhyStatusMorePlatformlib("mywisp1", out), 0);
@@ -498,7 +510,7 @@ TEST(WifiStatus, AssociatedClientsMatchAnyCase)
     ctl("stations-wlan1", station("AA:BB:CC:DD:EE:55", 45, 3));
     EXPECT_EQ(appIsWirelessFormInterface("wlan0", "AA:BB:CC:DD:EE:01"), 0);
     EXPECT_EQ(appIsWirelessFormInterface("wlan0", "aa:bb:cc:dd:ee:02"), 1);
-    EXPECT_EQ(appIsWirelessClientPlatformlib("aa:bb:cc:dd:ee:55"), 0); // on 5 GHz
+    EXPECT_EQ(appIsWirelessClientPlatformlib("aa:bb:cc:dd:ee:55"), 0);  // on 5 GHz
     EXPECT_EQ(appIsWirelessClientPlatformlib("aa:bb:cc:dd:ee:01"), 0);
     EXPECT_EQ(appIsWirelessClientPlatformlib("aa:bb:cc:dd:ee:99"), 1);
     unctl("stations-wlan0");
@@ -517,8 +529,9 @@ TEST(WifiStatus, WpsCompleted)
     // Any line that says COMPLETED counts, whatever its field name: a
     // wpa_cli of another build placed first on PATH.
     mkdir("/tmp/otherbin", 0755);
-    writeFile("/tmp/otherbin/wpa_cli", "#!/bin/sh\necho 'bssid=00:11:22:33:44:55'\n"
-                                       "echo 'wps: pairing COMPLETED'\n");
+    writeFile("/tmp/otherbin/wpa_cli",
+              "#!/bin/sh\necho 'bssid=00:11:22:33:44:55'\n"
+              "echo 'wps: pairing COMPLETED'\n");
     chmod("/tmp/otherbin/wpa_cli", 0755);
     const std::string path = std::getenv("PATH");
     setenv("PATH", ("/tmp/otherbin:" + path).c_str(), 1);
@@ -562,4 +575,4 @@ TEST(WifiStatus, ActionsAndSiteSurvey)
         EXPECT_THAT(line, testing::ContainsRegex("Address|ESSID|Frequency|Quality|Encryption"));
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,5 @@
 // Small RAII and shell helpers the platform library's parts share.
-#ifndef NEXPLATCOMMON_PLATFORM_IO_H
-#define NEXPLATCOMMON_PLATFORM_IO_H
-
+#pragma once
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,7 +10,10 @@ namespace platform {
 class File {
 public:
     File(const char *path, const char *mode) : f_(path ? std::fopen(path, mode) : nullptr) {}
-    ~File() { if (f_) std::fclose(f_); }
+    ~File()
+    {
+        if (f_) std::fclose(f_);
+    }
     File(const File &) = delete;
     File &operator=(const File &) = delete;
     FILE *get() const { return f_; }
@@ -26,7 +27,10 @@ private:
 class Pipe {
 public:
     explicit Pipe(const std::string &cmd) : f_(popen(cmd.c_str(), "r")) {}
-    ~Pipe() { if (f_) pclose(f_); }
+    ~Pipe()
+    {
+        if (f_) pclose(f_);
+    }
     Pipe(const Pipe &) = delete;
     Pipe &operator=(const Pipe &) = delete;
     FILE *get() const { return f_; }
@@ -39,6 +43,4 @@ private:
 // value as one single-quoted shell word; nullopt for a null value.
 std::optional<std::string> shellWord(const char *value);
 
-} // namespace platform
-
-#endif
+}  // namespace platform

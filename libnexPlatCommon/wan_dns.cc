@@ -13,12 +13,11 @@ constexpr size_t kDnsValue = 32;
 // A resolver line piece; longer lines are read as several pieces.
 constexpr int kResolverLine = 80;
 
-} // namespace
+}  // namespace
 
 extern "C" int setWandnsPlatformlib(const char *dns1, const char *dns2)
 {
-    if (!dns1 || !*dns1)
-        return -1;
+    if (!dns1 || !*dns1) return -1;
     char value[kDnsValue] = {};
     if (dns2 && *dns2)
         std::snprintf(value, sizeof value, "%s %s", dns1, dns2);
@@ -29,12 +28,10 @@ extern "C" int setWandnsPlatformlib(const char *dns1, const char *dns2)
 
 extern "C" int getWandnsPlatformlib(char *dns1, char *dns2)
 {
-    if (!dns1 || !dns2)
-        return -1;
+    if (!dns1 || !dns2) return -1;
     char value[kDnsValue] = {};
     nvram_get_Platformlib("wanDns", value, sizeof value);
-    if (std::strlen(value) < 4)
-        return -1;
+    if (std::strlen(value) < 4) return -1;
     char *blank = std::strchr(value, ' ');
     if (blank) {
         *blank = '\0';
@@ -44,29 +41,22 @@ extern "C" int getWandnsPlatformlib(char *dns1, char *dns2)
     return 0;
 }
 
-extern "C" int getDnsByFilePlatformlib(const char *path, const char *tag, char *dns1,
-                                       char *dns2)
+extern "C" int getDnsByFilePlatformlib(const char *path, const char *tag, char *dns1, char *dns2)
 {
     platform::File f(path, "r");
-    if (!f)
-        return 0;
-    if (!tag || !dns1 || !dns2)
-        return 1;
+    if (!f) return 0;
+    if (!tag || !dns1 || !dns2) return 1;
     char line[kResolverLine];
     bool found = false;
     while (!found && std::fgets(line, sizeof line, f.get()))
         found = std::strstr(line, tag) != nullptr;
-    if (!found)
-        return 1;
+    if (!found) return 1;
     int servers = 0;
     while (servers < 2 && std::fgets(line, sizeof line, f.get())) {
-        if (std::strstr(line, "Interface"))
-            break;
-        if (std::strncmp(line, "nameserver", 10) != 0)
-            continue;
+        if (std::strstr(line, "Interface")) break;
+        if (std::strncmp(line, "nameserver", 10) != 0) continue;
         char addr[16];
-        if (std::sscanf(line, "%*s %15s", addr) != 1)
-            continue;
+        if (std::sscanf(line, "%*s %15s", addr) != 1) continue;
         std::strcpy(servers++ == 0 ? dns1 : dns2, addr);
     }
     return 1;

@@ -15,11 +15,11 @@
 namespace {
 
 // Line buffers of the tool outputs; longer lines are read in pieces.
-constexpr int kToolLine = 512;      // wpa_cli, iwconfig
-constexpr int kStationLine = 256;   // wlanconfig station lists
-constexpr int kAssocLine = 128;     // association lists
-constexpr size_t kStationLineMin = 18; // a MAC address and a blank at least
-constexpr int kIdleLimit = 59;      // seconds without traffic still "associated"
+constexpr int kToolLine = 512;          // wpa_cli, iwconfig
+constexpr int kStationLine = 256;       // wlanconfig station lists
+constexpr int kAssocLine = 128;         // association lists
+constexpr size_t kStationLineMin = 18;  // a MAC address and a blank at least
+constexpr int kIdleLimit = 59;          // seconds without traffic still "associated"
 constexpr int kWispText = 2048;
 // What iwconfig's "Link Quality=" and "Signal level=" take up.
 constexpr size_t kMarkerWidth = 13;
@@ -39,8 +39,7 @@ bool isHeaderOrEmpty(const char *line)
 bool listStations(const char *ifname, const char *file)
 {
     auto word = platform::shellWord(ifname);
-    if (!word)
-        return false;
+    if (!word) return false;
     doSystemCmdComlib("wlanconfig %s list > %s", word->c_str(), file);
     return true;
 }
@@ -54,19 +53,16 @@ constexpr size_t kSignalOut = 9;
 // even when a later one decides against.
 int lastStationActive(const char *ifname, char *out)
 {
-    if (!listStations(ifname, kStationFile))
-        return 0;
+    if (!listStations(ifname, kStationFile)) return 0;
     platform::File f(kStationFile, "r");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     int result = 0;
     char line[kStationLine];
     while (std::memset(line, 0, sizeof line), std::fgets(line, sizeof line, f.get())) {
-        if (isHeaderOrEmpty(line))
-            continue;
+        if (isHeaderOrEmpty(line)) continue;
         char mac[kStationLine], sig[kStationLine], idle[kStationLine];
         if (std::sscanf(line, "%s %*s %*s %*s %*s %s %*s %*s %s", mac, sig, idle) != 3) {
-            result = 0; // not a complete station line: nothing associated
+            result = 0;  // not a complete station line: nothing associated
             continue;
         }
         int seconds = std::atoi(idle);
@@ -92,8 +88,7 @@ std::string ifCommand(const char *prefix, const char *ifname, const char *suffix
 void copyReading(const char *from, const char *to, char *out)
 {
     size_t n = to > from ? static_cast<size_t>(to - from) : 0;
-    if (n > kReadingMax)
-        n = kReadingMax;
+    if (n > kReadingMax) n = kReadingMax;
     std::memcpy(out, from, n);
     out[n] = '\0';
 }
@@ -102,18 +97,15 @@ void copyReading(const char *from, const char *to, char *out)
 // line until one contains marker; the rest of the output is not read.
 bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToolLine])
 {
-    if (cmd.empty())
-        return false;
+    if (cmd.empty()) return false;
     platform::Pipe p(cmd);
-    if (!p)
-        return false;
+    if (!p) return false;
     while (std::fgets(line, sizeof line, p.get()))
-        if (std::strstr(line, marker))
-            return true;
+        if (std::strstr(line, marker)) return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int getWifiStaPhyStatusPlatformlib(const char *ifname)
 {
@@ -128,8 +120,7 @@ extern "C" int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out)
 extern "C" int getWifiStaPhyStatusOldPlatformlib(const char *ifname)
 {
     char line[kToolLine];
-    if (!firstLineWith(ifCommand("iwconfig ", ifname, ""), "Bit Rate:", line))
-        return 0;
+    if (!firstLineWith(ifCommand("iwconfig ", ifname, ""), "Bit Rate:", line)) return 0;
     return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
 }
 
@@ -148,20 +139,16 @@ extern "C" int getWifiWpsStatusPlatformlib(const char *ifname)
 
 extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal, char *quality)
 {
-    if (!signal || !quality)
-        return 0;
+    if (!signal || !quality) return 0;
     std::string cmd = ifCommand("iwconfig ", ifname, "");
-    if (cmd.empty())
-        return 0;
+    if (cmd.empty()) return 0;
     platform::Pipe p(cmd);
-    if (!p)
-        return 0;
+    if (!p) return 0;
     char line[kToolLine];
     while (std::fgets(line, sizeof line, p.get())) {
         const char *q = std::strstr(line, "Link Quality");
         const char *s = std::strstr(line, "Signal level");
-        if (!q || !s)
-            continue;
+        if (!q || !s) continue;
         int count = 0;
         // "Link Quality=70/70  Signal level=-40 dBm": the reading runs from
         // after the "=" to the "/" or to "dB".
@@ -180,8 +167,7 @@ extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal,
 
 extern "C" int appIsWirelessFormInterface(const char *ifname, const char *mac)
 {
-    if (!mac || !listStations(ifname, kAssocFile))
-        return 1;
+    if (!mac || !listStations(ifname, kAssocFile)) return 1;
     platform::File f(kAssocFile, "r");
     if (!f) {
         std::printf("Open Falied!");
@@ -190,16 +176,14 @@ extern "C" int appIsWirelessFormInterface(const char *ifname, const char *mac)
     char line[kAssocLine];
     while (std::fgets(line, sizeof line, f.get())) {
         char first[kAssocLine];
-        if (std::sscanf(line, "%s", first) == 1 && strcasecmp(first, mac) == 0)
-            return 0;
+        if (std::sscanf(line, "%s", first) == 1 && strcasecmp(first, mac) == 0) return 0;
     }
     return 1;
 }
 
 extern "C" int appIsWirelessClientPlatformlib(const char *mac)
 {
-    if (appIsWirelessFormInterface(getWlanIfNamePlatformlib(), mac) == 0)
-        return 0;
+    if (appIsWirelessFormInterface(getWlanIfNamePlatformlib(), mac) == 0) return 0;
     return appIsWirelessFormInterface(getWlan5GIfNamePlatformlib(), mac);
 }
 
@@ -221,12 +205,10 @@ extern "C" int disConnectAllsta58gPlatformlib(void)
 
 extern "C" int getApListPlatformlib(char *buffer, int size, const char *ifname)
 {
-    if (!buffer)
-        return 0;
+    if (!buffer) return 0;
     auto word = platform::shellWord(ifname);
-    if (!word || size < 1)
-        return 0;
-    doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(),
-                         " scanning", "\"Address|ESSID|Frequency|Quality|Encryption\"");
+    if (!word || size < 1) return 0;
+    doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(), " scanning",
+                         "\"Address|ESSID|Frequency|Quality|Encryption\"");
     return 1;
 }

@@ -12,9 +12,7 @@
  *
  * This header compiles as C.
  */
-#ifndef NEXCOMMON_H
-#define NEXCOMMON_H
-
+#pragma once
 #include <stdint.h>
 
 #define NEXCOMMON_API __attribute__((visibility("default")))
@@ -36,8 +34,7 @@ extern "C" {
  * runs it through the shell, waiting for it. Echoes the command to stdout
  * when "/tmp/cmdprintout" exists. Returns the untruncated formatted length;
  * the command's exit status is not reported. */
-NEXCOMMON_API int doSystemCmdComlib(const char *format, ...)
-    __attribute__((format(printf, 1, 2)));
+NEXCOMMON_API int doSystemCmdComlib(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 /* Runs cmd and stores its output in out: 255-character chunks are appended
  * while the total stays below outsize; the first chunk that does not fit and
@@ -218,13 +215,12 @@ NEXCOMMON_API int getMtdPartSizeComlib(const char *name);
 /* Field n (from 0) of the delimit-separated list value into result, cut to
  * len-1 characters. 0 success; -1 null list/buffer, len < 1, n < 0 or fewer
  * than n+1 fields. */
-NEXCOMMON_API int getNthValueSafeComlib(int n, const char *value, char delimit,
-                                        char *result, int len);
+NEXCOMMON_API int getNthValueSafeComlib(int n, const char *value, char delimit, char *result,
+                                        int len);
 
 /* Deletes the fields numbered in index[0..count-1] (ascending) from the list
  * value in place. Always 0 (nothing done for a null list or count < 1). */
-NEXCOMMON_API int deleteNthValueMultiComlib(const int *index, int count, char *value,
-                                            char delimit);
+NEXCOMMON_API int deleteNthValueMultiComlib(const int *index, int count, char *value, char delimit);
 
 /* Value after the first '=' of the first line of path containing name
  * (substring), cut at the newline, into value (>= 256 bytes). 1 found; 0 file
@@ -301,8 +297,8 @@ NEXCOMMON_API unsigned int TimeNow(void);
 
 /* (cur - old) bytes over (curTime - oldTime) ms, in thousands of bytes per
  * second. The Client variants give 0.0 when oldTime is 0.0. */
-NEXCOMMON_API double GetTrafficRate(unsigned long long cur, unsigned long long old,
-                                    double curTime, double oldTime);
+NEXCOMMON_API double GetTrafficRate(unsigned long long cur, unsigned long long old, double curTime,
+                                    double oldTime);
 NEXCOMMON_API double GetClientDownTrafficRate(unsigned long long cur, unsigned long long old,
                                               double curTime, double oldTime);
 NEXCOMMON_API double GetClientUpTrafficRate(unsigned long long cur, unsigned long long old,
@@ -373,6 +369,4 @@ NEXCOMMON_API int QueryClientManufacturer(const char *prefix, char *line, int si
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

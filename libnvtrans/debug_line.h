@@ -6,6 +6,6 @@
 namespace nvtrans {
 
 void debugLine(const char *function, int line, const char *format, ...)
-	__attribute__((format(printf, 3, 4)));
+    __attribute__((format(printf, 3, 4)));
 
 }  // namespace nvtrans

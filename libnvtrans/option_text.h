@@ -12,15 +12,15 @@ namespace nvtrans {
 // keep it terminated.
 class TextBuffer {
 public:
-	TextBuffer(char *data, std::size_t cap);
-	void assign(const char *text);
-	void append(const char *text);
-	const char *data() const { return data_; }
+    TextBuffer(char *data, std::size_t cap);
+    void assign(const char *text);
+    void append(const char *text);
+    const char *data() const { return data_; }
 
 private:
-	char *data_;
-	std::size_t cap_;
-	std::size_t len_;
+    char *data_;
+    std::size_t cap_;
+    std::size_t len_;
 };
 
 // Prints the show line of name with option (NULL: the option does not exist).

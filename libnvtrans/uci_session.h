@@ -13,35 +13,38 @@ namespace nvtrans {
 
 class UciSession {
 public:
-	UciSession() : ctx_(uci_alloc_context()) {}
-	~UciSession() { if (ctx_) uci_free_context(ctx_); }
-	UciSession(const UciSession &) = delete;
-	UciSession &operator=(const UciSession &) = delete;
+    UciSession() : ctx_(uci_alloc_context()) {}
+    ~UciSession()
+    {
+        if (ctx_) uci_free_context(ctx_);
+    }
+    UciSession(const UciSession &) = delete;
+    UciSession &operator=(const UciSession &) = delete;
 
-	explicit operator bool() const { return ctx_ != nullptr; }
-	uci_context *get() const { return ctx_; }
+    explicit operator bool() const { return ctx_ != nullptr; }
+    uci_context *get() const { return ctx_; }
 
 private:
-	uci_context *ctx_;
+    uci_context *ctx_;
 };
 
 // A lookup of "package.section.option[=value]" with extended syntax.
 class UciLookup {
 public:
-	UciLookup(UciSession &session, const char *text);
-	UciLookup(const UciLookup &) = delete;
-	UciLookup &operator=(const UciLookup &) = delete;
+    UciLookup(UciSession &session, const char *text);
+    UciLookup(const UciLookup &) = delete;
+    UciLookup &operator=(const UciLookup &) = delete;
 
-	int result() const { return result_; }
-	bool ok() const { return result_ == UCI_OK; }
-	uci_ptr &ptr() { return ptr_; }
-	uci_option *option() const { return ptr_.o; }
-	const char *packageName() const;
+    int result() const { return result_; }
+    bool ok() const { return result_ == UCI_OK; }
+    uci_ptr &ptr() { return ptr_; }
+    uci_option *option() const { return ptr_.o; }
+    const char *packageName() const;
 
 private:
-	std::string text_;
-	uci_ptr ptr_{};
-	int result_;
+    std::string text_;
+    uci_ptr ptr_{};
+    int result_;
 };
 
 }  // namespace nvtrans

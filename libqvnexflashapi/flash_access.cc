@@ -76,7 +76,7 @@ uint32_t patchBlock(int fd, uint32_t eraseSize, const uint8_t *data, uint32_t of
     return taken;
 }
 
-} // namespace
+}  // namespace
 
 int readRange(const char *name, void *buffer, uint32_t offset, uint32_t length)
 {
@@ -90,8 +90,7 @@ int readRange(const char *name, void *buffer, uint32_t offset, uint32_t length)
         std::fputs("Could not get mtd device info\n", stderr);
         return -1;
     }
-    if (!rangeFits(*g, offset, length, "Too many bytes - %d > %d bytes\n"))
-        return -1;
+    if (!rangeFits(*g, offset, length, "Too many bytes - %d > %d bytes\n")) return -1;
     long got = readAt(fd.get(), buffer, length, offset);
     if (got < 0) {
         std::fputs("Reading from mtd failed\n", stderr);
@@ -117,8 +116,7 @@ int writeRangeAt(int fd, const void *data, uint32_t offset, uint32_t length)
         std::fputs("Could not get mtd device info\n", stderr);
         return -1;
     }
-    if (!rangeFits(*g, offset, length, "Too many bytes: %d > %d bytes\n"))
-        return -1;
+    if (!rangeFits(*g, offset, length, "Too many bytes: %d > %d bytes\n")) return -1;
 
     const uint32_t n = g->eraseSize;
     auto *p = static_cast<const uint8_t *>(data);
@@ -129,13 +127,11 @@ int writeRangeAt(int fd, const void *data, uint32_t offset, uint32_t length)
     while (length > 0) {
         uint32_t step;
         if (length % n == 0 && offset % n == 0) {
-            if (!eraseBlock(fd, offset, n) || !writeBlock(fd, p, n, offset))
-                return -1;
+            if (!eraseBlock(fd, offset, n) || !writeBlock(fd, p, n, offset)) return -1;
             step = n;
         } else {
             step = patchBlock(fd, n, p, offset, length);
-            if (step == 0)
-                return -1;
+            if (step == 0) return -1;
         }
         last = static_cast<int>(n);
         p += step;
@@ -145,4 +141,4 @@ int writeRangeAt(int fd, const void *data, uint32_t offset, uint32_t length)
     return last;
 }
 
-} // namespace flash
+}  // namespace flash

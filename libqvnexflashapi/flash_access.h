@@ -1,8 +1,6 @@
 // Reads and erase-aware writes of byte ranges of a named partition, with the
 // library's messages on standard error.
-#ifndef QVNEXFLASH_FLASH_ACCESS_H
-#define QVNEXFLASH_FLASH_ACCESS_H
-
+#pragma once
 #include <cstdint>
 
 namespace flash {
@@ -17,6 +15,4 @@ int writeRange(const char *name, const void *data, uint32_t offset, uint32_t len
 // The same on a partition the caller opened read-write.
 int writeRangeAt(int fd, const void *data, uint32_t offset, uint32_t length);
 
-} // namespace flash
-
-#endif
+}  // namespace flash

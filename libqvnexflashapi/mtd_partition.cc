@@ -17,7 +17,10 @@ namespace {
 
 struct File {
     FILE *f;
-    ~File() { if (f) std::fclose(f); }
+    ~File()
+    {
+        if (f) std::fclose(f);
+    }
 };
 
 // The name column of a partition line piece: quoted as the kernel prints it,
@@ -37,20 +40,17 @@ bool nameMatches(const char *piece, const char *name)
     return col == name;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int> findPartition(const char *name)
 {
-    if (!name)
-        return std::nullopt;
+    if (!name) return std::nullopt;
     File list{static_cast<FILE *>(board_fopen("/proc/mtd", "r"))};
-    if (!list.f)
-        return std::nullopt;
+    if (!list.f) return std::nullopt;
     char piece[80];
     while (std::fgets(piece, sizeof piece, list.f)) {
         int n;
-        if (std::sscanf(piece, "mtd%d:", &n) == 1 && nameMatches(piece, name))
-            return n;
+        if (std::sscanf(piece, "mtd%d:", &n) == 1 && nameMatches(piece, name)) return n;
     }
     return std::nullopt;
 }
@@ -58,13 +58,11 @@ std::optional<int> findPartition(const char *name)
 UniqueFd openPartition(const char *name, int flags)
 {
     auto n = findPartition(name);
-    if (!n)
-        return UniqueFd();
+    if (!n) return UniqueFd();
     char node[32];
     std::snprintf(node, sizeof node, "/dev/mtd/%d", *n);
     UniqueFd fd(board_open(node, flags));
-    if (fd.valid())
-        return fd;
+    if (fd.valid()) return fd;
     std::snprintf(node, sizeof node, "/dev/mtd%d", *n);
     return UniqueFd(board_open(node, flags));
 }
@@ -73,8 +71,7 @@ std::optional<Geometry> geometry(int fd)
 {
     mtd_info_user info;
     std::memset(&info, 0, sizeof info);
-    if (board_mtd_ioctl(fd, MEMGETINFO, &info) != 0 || info.erasesize == 0)
-        return std::nullopt;
+    if (board_mtd_ioctl(fd, MEMGETINFO, &info) != 0 || info.erasesize == 0) return std::nullopt;
     return Geometry{info.size, info.erasesize};
 }
 
@@ -84,12 +81,9 @@ long readAt(int fd, void *buf, size_t len, uint64_t offset)
     auto *p = static_cast<char *>(buf);
     while (done < len) {
         ssize_t r = pread(fd, p + done, len - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
         done += static_cast<size_t>(r);
     }
     return static_cast<long>(done);
@@ -101,13 +95,11 @@ bool writeAt(int fd, const void *buf, size_t len, uint64_t offset)
     auto *p = static_cast<const char *>(buf);
     while (done < len) {
         ssize_t w = pwrite(fd, p + done, len - done, static_cast<off_t>(offset + done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
         done += static_cast<size_t>(w);
     }
     return true;
 }
 
-} // namespace flash
+}  // namespace flash

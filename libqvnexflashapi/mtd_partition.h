@@ -1,7 +1,5 @@
 // Raw MTD partitions by name, through the board seam.
-#ifndef QVNEXFLASH_MTD_PARTITION_H
-#define QVNEXFLASH_MTD_PARTITION_H
-
+#pragma once
 #include "unique_fd.h"
 
 #include <cstddef>
@@ -21,7 +19,7 @@ UniqueFd openPartition(const char *name, int flags);
 
 struct Geometry {
     uint32_t size;
-    uint32_t eraseSize; // never 0
+    uint32_t eraseSize;  // never 0
 };
 
 // MEMGETINFO; nullopt on failure or a zero erase size.
@@ -32,6 +30,4 @@ std::optional<Geometry> geometry(int fd);
 long readAt(int fd, void *buf, size_t len, uint64_t offset);
 bool writeAt(int fd, const void *buf, size_t len, uint64_t offset);
 
-} // namespace flash
-
-#endif
+}  // namespace flash

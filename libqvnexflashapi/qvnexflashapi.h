@@ -11,9 +11,7 @@
  * Failures print a message on standard error and return -1; blocks written
  * before a failure stay written.
  */
-#ifndef QVNEXFLASHAPI_H
-#define QVNEXFLASHAPI_H
-
+#pragma once
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,17 +23,15 @@ extern "C" {
 /* Reads length bytes at offset of partition name into buffer. Returns the
  * count read (a short read is possible), -1 on failure or when the range
  * does not lie inside the partition. */
-QVNEXFLASHAPI_API int qvnex_flash_read(const char *name, void *buffer,
-                                       unsigned offset, unsigned length);
+QVNEXFLASHAPI_API int qvnex_flash_read(const char *name, void *buffer, unsigned offset,
+                                       unsigned length);
 
 /* Writes length bytes of data at offset of partition name. Returns the byte
  * count of the last block write (the erase-block size), 0 when length is 0,
  * -1 on failure. */
-QVNEXFLASHAPI_API int qvnex_flash_write(const char *name, const void *data,
-                                        unsigned offset, unsigned length);
+QVNEXFLASHAPI_API int qvnex_flash_write(const char *name, const void *data, unsigned offset,
+                                        unsigned length);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

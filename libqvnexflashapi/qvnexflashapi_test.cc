@@ -109,7 +109,7 @@ TEST(FlashRead, ReadsRangesAndRefusesOthers)
 TEST(FlashPartitionName, MatchesTheWholeName)
 {
     PartitionImages images;
-    images.add("partition-table", kBlock); // contains "art"
+    images.add("partition-table", kBlock);  // contains "art"
     int art = images.add("art", kBlock, kBlock, /*subdir=*/true);
     uint8_t mac[6] = {1, 2, 3, 4, 5, 6};
     ASSERT_EQ(qvnex_flash_write("art", mac, 0, 6), static_cast<int>(kBlock));
@@ -128,4 +128,4 @@ TEST(FlashWrite, SmallEraseBlocks)
     EXPECT_EQ(images.read(n), expected(0x8000, 0x800, data));
 }
 
-} // namespace
+}  // namespace

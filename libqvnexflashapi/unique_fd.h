@@ -1,7 +1,5 @@
 // Owning file descriptor.
-#ifndef QVNEXFLASH_UNIQUE_FD_H
-#define QVNEXFLASH_UNIQUE_FD_H
-
+#pragma once
 #include <unistd.h>
 
 #include <utility>
@@ -28,8 +26,7 @@ public:
     bool valid() const { return fd_ >= 0; }
     void reset()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
 
@@ -37,6 +34,4 @@ private:
     int fd_;
 };
 
-} // namespace flash
-
-#endif
+}  // namespace flash

@@ -8,9 +8,7 @@
  * crc32 is declared separately in nvram_crc32.h: its name is zlib's and its
  * signature differs, so a file that includes zlib.h must not see it.
  */
-#ifndef QVNEX_NVRAM_H
-#define QVNEX_NVRAM_H
-
+#pragma once
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -50,6 +48,4 @@ QVNEXNVRAM_API int getNvramOffset(int region);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

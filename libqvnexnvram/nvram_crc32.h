@@ -5,9 +5,7 @@
  * (the two prototypes conflict), so include this header only where zlib.h
  * is not included. Both compute the same checksum.
  */
-#ifndef QVNEX_NVRAM_CRC32_H
-#define QVNEX_NVRAM_CRC32_H
-
+#pragma once
 #ifdef ZLIB_H
 #error "nvram_crc32.h conflicts with zlib.h: use zlib's crc32 in this file"
 #endif
@@ -26,6 +24,4 @@ QVNEXNVRAM_API unsigned crc32(unsigned crc, const unsigned char *buffer, unsigne
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -4,9 +4,7 @@
 //   -pkg.sec[.opt]   delete            +pkg.sec='type' add anonymous section
 //   |pkg.sec.opt='v' add to list       ~pkg.sec.opt='v' delete from list
 //   @pkg.sec[.opt]='name' rename       ^pkg.sec='N'    reorder
-#ifndef UCI_CHANGE_H
-#define UCI_CHANGE_H
-
+#pragma once
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +16,10 @@ namespace uci {
 enum class ChangeKind { Set, Delete, Add, ListAdd, ListDel, Rename, Reorder };
 
 struct Change {
-	ChangeKind kind = ChangeKind::Set;
-	std::string section;
-	std::string option; // empty: the change is about the section
-	std::string value;
+    ChangeKind kind = ChangeKind::Set;
+    std::string section;
+    std::string option;  // empty: the change is about the section
+    std::string value;
 };
 
 // The change-file line (with trailing newline) for a change of package pkg.
@@ -33,6 +31,4 @@ std::vector<Change> parse_changes(std::string_view pkg, std::string_view text);
 // target is missing or the value is invalid) and nothing was changed.
 bool apply_change(uci_package &pkg, const Change &c);
 
-} // namespace uci
-
-#endif
+}  // namespace uci

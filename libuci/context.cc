@@ -1,6 +1,7 @@
 #include "context.h"
 
 #include "files.h"
+#include "staging.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,142 +14,171 @@ namespace {
 
 const char *message(int code)
 {
-	static const char *const kMessages[] = {
-	    "Success", "Out of memory", "Invalid argument", "Entry not found",
-	    "I/O error", "Parse error", "Duplicate entry", "Unknown error",
-	};
-	if (code < 0 || code >= UCI_ERR_LAST)
-		code = UCI_ERR_UNKNOWN;
-	return kMessages[code];
+    static const char *const kMessages[] = {
+        "Success",   "Out of memory", "Invalid argument", "Entry not found",
+        "I/O error", "Parse error",   "Duplicate entry",  "Unknown error",
+    };
+    if (code < 0 || code >= UCI_ERR_LAST) code = UCI_ERR_UNKNOWN;
+    return kMessages[code];
 }
 
-} // namespace
+}  // namespace
 
 int fail(uci_context &ctx, int code, std::string_view detail)
 {
-	ctx.err = code;
-	ctx.err_text = std::string("uci: ") + message(code);
-	if (!detail.empty())
-		ctx.err_text.append(" (").append(detail).append(")");
-	return code;
+    ctx.err = code;
+    ctx.err_text = std::string("uci: ") + message(code);
+    if (!detail.empty()) ctx.err_text.append(" (").append(detail).append(")");
+    return code;
 }
 
 int fail_parse(uci_context &ctx, const std::string &file, const ParseError &e)
 {
-	fail(ctx, UCI_ERR_PARSE, e.reason + " in " + file);
-	ctx.err_text += " at line " + std::to_string(e.line) + ", byte " + std::to_string(e.byte);
-	return UCI_ERR_PARSE;
+    fail(ctx, UCI_ERR_PARSE, e.reason + " in " + file);
+    ctx.err_text += " at line " + std::to_string(e.line) + ", byte " + std::to_string(e.byte);
+    return UCI_ERR_PARSE;
 }
 
 int ok(uci_context &ctx)
 {
-	ctx.err = UCI_OK;
-	return UCI_OK;
+    ctx.err = UCI_OK;
+    return UCI_OK;
 }
 
 const char *intern(uci_context &ctx, std::string_view name)
 {
-	auto it = ctx.names.find(name);
-	if (it == ctx.names.end())
-		it = ctx.names.emplace(name).first;
-	return it->c_str();
+    auto it = ctx.names.find(name);
+    if (it == ctx.names.end()) it = ctx.names.emplace(name).first;
+    return it->c_str();
+}
+
+namespace {
+
+// Whether two paths name the same directory: the same text (but for
+// trailing slashes) or the same directory reached another way.
+bool same_dir(std::string_view a, std::string_view b)
+{
+    auto trim = [](std::string_view s) {
+        while (s.size() > 1 && s.back() == '/')
+            s.remove_suffix(1);
+        return s;
+    };
+    if (trim(a) == trim(b)) return true;
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(std::string(a).c_str(), &sa) == 0 && ::stat(std::string(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void add_delta_path(uci_context &ctx, const std::string &dir)
+{
+    if (same_dir(dir, ctx.savedir)) return;
+    for (const auto &d : ctx.delta_paths)
+        if (same_dir(dir, d)) return;
+    ctx.delta_paths.push_back(dir);
+}
+
+void set_savedir(uci_context &ctx, const std::string &dir)
+{
+    ctx.savedir = dir;
+    std::erase_if(ctx.delta_paths, [&](const std::string &d) { return same_dir(d, dir); });
 }
 
 std::string package_path(const uci_context &ctx, std::string_view name)
 {
-	return change_path(ctx.confdir, name);
+    return change_path(ctx.confdir, name);
 }
 
 std::string change_path(const std::string &dir, std::string_view name)
 {
-	std::string p = dir;
-	if (p.empty() || p.back() != '/')
-		p.push_back('/');
-	return p.append(name);
+    std::string p = dir;
+    if (p.empty() || p.back() != '/') p.push_back('/');
+    return p.append(name);
 }
 
 int read_package(uci_context &ctx, std::string_view name, uci_package &pkg)
 {
-	if (!valid_package_name(name))
-		return fail(ctx, UCI_ERR_INVAL);
-	std::string path = package_path(ctx, name);
-	std::string text;
-	if (int e = read_file(path, text)) {
-		if (e == ENOENT || e == ENOTDIR)
-			return fail(ctx, UCI_ERR_NOTFOUND);
-		return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
-	}
-	pkg.name = name;
-	ParseError perr;
-	if (!parse_package(text, pkg, perr))
-		return fail_parse(ctx, path, perr);
-	return ok(ctx);
+    if (!valid_package_name(name)) return fail(ctx, UCI_ERR_INVAL);
+    std::string path = package_path(ctx, name);
+    std::string text;
+    if (int e = read_file(path, text)) {
+        if (e == ENOENT || e == ENOTDIR) return fail(ctx, UCI_ERR_NOTFOUND);
+        return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
+    }
+    pkg.name = name;
+    ParseError perr;
+    if (!parse_package(text, pkg, perr)) return fail_parse(ctx, path, perr);
+    return ok(ctx);
 }
 
 uci_package *find_loaded(uci_context &ctx, std::string_view name)
 {
-	for (auto &p : ctx.packages)
-		if (p->name == name)
-			return p.get();
-	return nullptr;
+    for (auto &p : ctx.packages)
+        if (p->name == name) return p.get();
+    return nullptr;
 }
 
 int load(uci_context &ctx, std::string_view name, uci_package *&pkg)
 {
-	pkg = find_loaded(ctx, name);
-	if (pkg)
-		return ok(ctx);
-	auto fresh = std::make_unique<uci_package>();
-	if (int rc = read_package(ctx, name, *fresh))
-		return rc;
-	// Extra delta paths first, then our own save dir. An unreadable change
-	// file stages nothing; the package still loads.
-	std::string text;
-	for (size_t i = 0; i <= ctx.delta_paths.size(); ++i) {
-		const std::string &dir = i < ctx.delta_paths.size() ? ctx.delta_paths[i] : ctx.savedir;
-		if (read_shared(change_path(dir, name), text) != 0 || text.empty())
-			continue;
-		for (const auto &c : parse_changes(name, text))
-			apply_change(*fresh, c);
-	}
-	ctx.packages.push_back(std::move(fresh));
-	pkg = ctx.packages.back().get();
-	return ok(ctx);
+    pkg = find_loaded(ctx, name);
+    if (pkg) return ok(ctx);
+    if (!valid_package_name(name)) return fail(ctx, UCI_ERR_INVAL);
+    auto fresh = std::make_unique<uci_package>();
+    // The save dir's changes are read first and their lock held while the
+    // package is read, so that both come from the same side of a commit. An
+    // unreadable change file stages nothing; the package still loads.
+    std::string saved;
+    Fd saved_lock;
+    if (read_saved(ctx, name, saved_lock, saved) != 0) saved.clear();
+    if (int rc = read_package(ctx, name, *fresh)) return rc;
+    saved_lock = Fd();
+    // Extra delta paths first, then our own save dir.
+    std::string text;
+    for (const auto &dir : ctx.delta_paths) {
+        if (read_shared(change_path(dir, name), text) != 0 || text.empty()) continue;
+        for (const auto &c : parse_changes(name, text))
+            apply_change(*fresh, c);
+    }
+    for (const auto &c : parse_changes(name, saved))
+        apply_change(*fresh, c);
+    ctx.packages.push_back(std::move(fresh));
+    pkg = ctx.packages.back().get();
+    return ok(ctx);
 }
 
 void unload(uci_context &ctx, uci_package *pkg)
 {
-	ctx.packages.remove_if([&](const auto &p) { return p.get() == pkg; });
+    ctx.packages.remove_if([&](const auto &p) { return p.get() == pkg; });
 }
 
 uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<uci_package> fresh)
 {
-	for (auto &p : ctx.packages) {
-		if (p.get() == old) {
-			p = std::move(fresh);
-			return p.get();
-		}
-	}
-	ctx.packages.push_back(std::move(fresh));
-	return ctx.packages.back().get();
+    for (auto &p : ctx.packages) {
+        if (p.get() == old) {
+            p = std::move(fresh);
+            return p.get();
+        }
+    }
+    ctx.packages.push_back(std::move(fresh));
+    return ctx.packages.back().get();
 }
 
 int list_configs(uci_context &ctx, std::vector<std::string> &names)
 {
-	names.clear();
-	std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(ctx.confdir.c_str()), ::closedir);
-	if (!dir)
-		return fail(ctx, UCI_ERR_NOTFOUND, ctx.confdir + ": " + std::strerror(errno));
-	while (dirent *e = ::readdir(dir.get())) {
-		std::string_view n = e->d_name;
-		if (!valid_package_name(n))
-			continue; // also skips "." entries, lock and temporary files
-		struct stat st {};
-		if (::stat(package_path(ctx, n).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-			names.emplace_back(n);
-	}
-	std::sort(names.begin(), names.end());
-	return ok(ctx);
+    names.clear();
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(ctx.confdir.c_str()), ::closedir);
+    if (!dir) return fail(ctx, UCI_ERR_NOTFOUND, ctx.confdir + ": " + std::strerror(errno));
+    while (dirent *e = ::readdir(dir.get())) {
+        std::string_view n = e->d_name;
+        if (!valid_package_name(n)) continue;  // also skips "." entries, lock and temporary files
+        struct stat st {};
+        if (::stat(package_path(ctx, n).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.emplace_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return ok(ctx);
 }
 
-} // namespace uci
+}  // namespace uci

@@ -1,8 +1,6 @@
 // A context: where packages are read and staged, the packages it has loaded
 // and its last error. Every operation of the C API runs on one.
-#ifndef UCI_CONTEXT_H
-#define UCI_CONTEXT_H
-
+#pragma once
 #include "change.h"
 #include "parser.h"
 #include "tree.h"
@@ -16,15 +14,15 @@
 #include <vector>
 
 struct uci_context {
-	std::string confdir = UCI_CONFDIR;
-	std::string savedir = UCI_SAVEDIR;
-	std::vector<std::string> delta_paths; // read, never written
-	std::list<std::unique_ptr<uci_package>> packages;
-	int err = UCI_OK;
-	std::string err_text = "uci: Success";
-	// Names handed out in uci_ptr that must outlive the element they name
-	// (a deleted section, a replaced package); bounded by distinct names.
-	std::set<std::string, std::less<>> names;
+    std::string confdir = UCI_CONFDIR;
+    std::string savedir = UCI_SAVEDIR;
+    std::vector<std::string> delta_paths;  // read, never written
+    std::list<std::unique_ptr<uci_package>> packages;
+    int err = UCI_OK;
+    std::string err_text = "uci: Success";
+    // Names handed out in uci_ptr that must outlive the element they name
+    // (a deleted section, a replaced package); bounded by distinct names.
+    std::set<std::string, std::less<>> names;
 };
 
 namespace uci {
@@ -35,6 +33,12 @@ int fail_parse(uci_context &ctx, const std::string &file, const ParseError &e);
 int ok(uci_context &ctx);
 // A copy of name owned by the context, for uci_ptr fields.
 const char *intern(uci_context &ctx, std::string_view name);
+
+// Adds a directory whose changes are read before the save dir's; the save
+// dir or a directory already read (by any spelling) is not added again.
+void add_delta_path(uci_context &ctx, const std::string &dir);
+// Stages to dir from now on; it is no longer read as a delta path.
+void set_savedir(uci_context &ctx, const std::string &dir);
 
 std::string package_path(const uci_context &ctx, std::string_view name);
 std::string change_path(const std::string &dir, std::string_view name);
@@ -52,6 +56,4 @@ uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<
 // Package names of the config dir, sorted.
 int list_configs(uci_context &ctx, std::vector<std::string> &names);
 
-} // namespace uci
-
-#endif
+}  // namespace uci

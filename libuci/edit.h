@@ -1,8 +1,6 @@
 // Changes made through looked-up references. Each one is applied to the
 // loaded tree and recorded in the package's pending list for uci_save.
-#ifndef UCI_EDIT_H
-#define UCI_EDIT_H
-
+#pragma once
 #include "uci.h"
 
 namespace uci {
@@ -15,6 +13,4 @@ int rename(uci_context &ctx, uci_ptr &ptr);
 int reorder(uci_context &ctx, uci_section &sec, int pos);
 int add_section(uci_context &ctx, uci_package &pkg, const char *type, uci_section **sec);
 
-} // namespace uci
-
-#endif
+}  // namespace uci

@@ -1,9 +1,7 @@
 // References "package[.section[.option]][=value]". With extended syntax a
 // section may be "@type[N]", the N-th section of that type (0-based, negative
 // counts from the end).
-#ifndef UCI_LOOKUP_H
-#define UCI_LOOKUP_H
-
+#pragma once
 #include "uci.h"
 
 #include <string_view>
@@ -11,23 +9,21 @@
 namespace uci {
 
 struct Reference {
-	char *package = nullptr;
-	char *section = nullptr;
-	char *option = nullptr;
-	char *value = nullptr;
-	bool by_index = false; // section given as @type[N]
-	std::string_view type; // for by_index
-	long index = 0;
+    char *package = nullptr;
+    char *section = nullptr;
+    char *option = nullptr;
+    char *value = nullptr;
+    bool by_index = false;  // section given as @type[N]
+    std::string_view type;  // for by_index
+    long index = 0;
 };
 
 // Splits str in place. UCI_OK or UCI_ERR_INVAL.
 int parse_reference(char *str, bool extended, Reference &ref);
 
-} // namespace uci
+}  // namespace uci
 
 // Resolves a reference against its package, loading it (see uci.h).
 namespace uci {
 int lookup(uci_context &ctx, uci_ptr &ptr, char *str, bool extended);
 }
-
-#endif

@@ -4,9 +4,7 @@
 // hundred options take thousands of comparisons. Small sections are still
 // searched (cheaper than hashing); a section that grows past kLinear
 // options is indexed in a hash table from then on.
-#ifndef UCI_OPTION_INDEX_H
-#define UCI_OPTION_INDEX_H
-
+#pragma once
 #include "tree.h"
 
 #include <string_view>
@@ -16,24 +14,22 @@ namespace uci {
 
 class OptionIndex {
 public:
-	uci_option *find(uci_section &sec, std::string_view name) const;
-	// Records an option just added to its section (options never leave
-	// their section while the index is used).
-	void added(uci_option &opt);
-	// Records the options a section already holds.
-	void add_section(uci_section &sec);
+    uci_option *find(uci_section &sec, std::string_view name) const;
+    // Records an option just added to its section (options never leave
+    // their section while the index is used).
+    void added(uci_option &opt);
+    // Records the options a section already holds.
+    void add_section(uci_section &sec);
 
 private:
-	static constexpr size_t kLinear = 16;
+    static constexpr size_t kLinear = 16;
 
-	static size_t hash(const uci_section &sec, std::string_view name);
-	void insert(uci_option &opt);
-	void rehash(size_t slots);
+    static size_t hash(const uci_section &sec, std::string_view name);
+    void insert(uci_option &opt);
+    void rehash(size_t slots);
 
-	std::vector<uci_option *> slots_; // open addressing; size a power of two
-	size_t used_ = 0;
+    std::vector<uci_option *> slots_;  // open addressing; size a power of two
+    size_t used_ = 0;
 };
 
-} // namespace uci
-
-#endif
+}  // namespace uci

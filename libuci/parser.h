@@ -3,9 +3,7 @@
 //   config TYPE ['NAME']
 //   option NAME 'VALUE'
 //   list NAME 'ITEM'
-#ifndef UCI_PARSER_H
-#define UCI_PARSER_H
-
+#pragma once
 #include "tree.h"
 
 #include <string>
@@ -14,9 +12,9 @@
 namespace uci {
 
 struct ParseError {
-	std::string reason;
-	int line = 0;
-	int byte = 0;
+    std::string reason;
+    int line = 0;
+    int byte = 0;
 };
 
 // Fills pkg (which should be empty) from text. On error pkg holds what was
@@ -25,6 +23,4 @@ struct ParseError {
 bool parse_package(std::string_view text, uci_package &pkg, ParseError &err,
                    std::string *declared = nullptr);
 
-} // namespace uci
-
-#endif
+}  // namespace uci

@@ -3,9 +3,7 @@
 // of uci.h are these structs; a list keeps every handle stable while other
 // elements are added, removed or moved. The list nodes of a package live in
 // its arena.
-#ifndef UCI_TREE_H
-#define UCI_TREE_H
-
+#pragma once
 #include "change.h"
 #include "node_arena.h"
 #include "uci.h"
@@ -17,37 +15,38 @@
 #include <vector>
 
 struct uci_option {
-	uci_section *section = nullptr;
-	std::pmr::list<uci_option>::iterator self;
-	std::string name;
-	enum uci_option_type type = UCI_TYPE_STRING;
-	std::string value;              // UCI_TYPE_STRING
-	std::vector<std::string> items; // UCI_TYPE_LIST
+    uci_section *section = nullptr;
+    std::pmr::list<uci_option>::iterator self;
+    std::string name;
+    enum uci_option_type type = UCI_TYPE_STRING;
+    std::string value;               // UCI_TYPE_STRING
+    std::vector<std::string> items;  // UCI_TYPE_LIST
 
-	uci_option(uci_section *sec, std::string_view n, std::string_view v)
-	    : section(sec), name(n), value(v) {}
+    uci_option(uci_section *sec, std::string_view n, std::string_view v)
+        : section(sec), name(n), value(v)
+    {}
 };
 
 struct uci_section {
-	uci_package *package = nullptr;
-	std::pmr::list<uci_section>::iterator self;
-	std::string name;
-	std::string type;
-	bool anonymous = false;
-	std::pmr::list<uci_option> options;
+    uci_package *package = nullptr;
+    std::pmr::list<uci_section>::iterator self;
+    std::string name;
+    std::string type;
+    bool anonymous = false;
+    std::pmr::list<uci_option> options;
 
-	explicit uci_section(std::pmr::memory_resource *nodes) : options(nodes) {}
+    explicit uci_section(std::pmr::memory_resource *nodes) : options(nodes) {}
 };
 
 struct uci_package {
-	std::string name;
-	// Declared before the lists so it outlives them.
-	uci::NodeArena nodes;
-	std::pmr::list<uci_section> sections{&nodes};
-	// Counts every section ever added; feeds generated names.
-	unsigned counter = 0;
-	// Changes made in this context and not yet saved.
-	std::vector<uci::Change> pending;
+    std::string name;
+    // Declared before the lists so it outlives them.
+    uci::NodeArena nodes;
+    std::pmr::list<uci_section> sections{&nodes};
+    // Counts every section ever added; feeds generated names.
+    unsigned counter = 0;
+    // Changes made in this context and not yet saved.
+    std::vector<uci::Change> pending;
 };
 
 namespace uci {
@@ -92,6 +91,4 @@ void remove_section(uci_section &sec);
 // Moves the section to position pos (clamped to the package).
 void move_section(uci_section &sec, long pos);
 
-} // namespace uci
-
-#endif
+}  // namespace uci

@@ -6,9 +6,7 @@
  * Plain C interface; every function returns a UCI_* code (UCI_OK on success)
  * unless stated otherwise. Nothing here throws.
  */
-#ifndef UCI_H
-#define UCI_H
-
+#pragma once
 #include <stdbool.h>
 #include <stddef.h>
 
@@ -24,32 +22,24 @@ extern "C" {
 #define UCI_SAVEDIR "/tmp/.uci"
 
 enum uci_error {
-	UCI_OK = 0,
-	UCI_ERR_MEM,
-	UCI_ERR_INVAL,
-	UCI_ERR_NOTFOUND,
-	UCI_ERR_IO,
-	UCI_ERR_PARSE,
-	UCI_ERR_DUPLICATE,
-	UCI_ERR_UNKNOWN,
-	UCI_ERR_LAST
+    UCI_OK = 0,
+    UCI_ERR_MEM,
+    UCI_ERR_INVAL,
+    UCI_ERR_NOTFOUND,
+    UCI_ERR_IO,
+    UCI_ERR_PARSE,
+    UCI_ERR_DUPLICATE,
+    UCI_ERR_UNKNOWN,
+    UCI_ERR_LAST
 };
 
-enum uci_option_type {
-	UCI_TYPE_STRING = 0,
-	UCI_TYPE_LIST = 1
-};
+enum uci_option_type { UCI_TYPE_STRING = 0, UCI_TYPE_LIST = 1 };
 
 /* What a lookup resolved to (uci_ptr.target). */
-enum uci_target {
-	UCI_TARGET_NONE = 0,
-	UCI_TARGET_PACKAGE,
-	UCI_TARGET_SECTION,
-	UCI_TARGET_OPTION
-};
+enum uci_target { UCI_TARGET_NONE = 0, UCI_TARGET_PACKAGE, UCI_TARGET_SECTION, UCI_TARGET_OPTION };
 
 /* uci_ptr.flags */
-#define UCI_LOOKUP_DONE     (1 << 0)
+#define UCI_LOOKUP_DONE (1 << 0)
 #define UCI_LOOKUP_COMPLETE (1 << 1) /* every named element was found */
 #define UCI_LOOKUP_EXTENDED (1 << 2) /* the section was given as @type[N] */
 
@@ -68,15 +58,15 @@ struct uci_option;
  * section does not exist.
  */
 struct uci_ptr {
-	enum uci_target target;
-	int flags;
-	struct uci_package *p;
-	struct uci_section *s;
-	struct uci_option *o;
-	const char *package;
-	const char *section;
-	const char *option;
-	const char *value;
+    enum uci_target target;
+    int flags;
+    struct uci_package *p;
+    struct uci_section *s;
+    struct uci_option *o;
+    const char *package;
+    const char *section;
+    const char *option;
+    const char *value;
 };
 
 /* Contexts. A new context reads UCI_CONFDIR and stages to UCI_SAVEDIR. */
@@ -125,8 +115,8 @@ UCI_API int uci_add_list(struct uci_context *ctx, struct uci_ptr *ptr);
 UCI_API int uci_del_list(struct uci_context *ctx, struct uci_ptr *ptr);
 /* Appends an anonymous section named "cfg" + 2 hex digits of a per-package
  * counter + 4 hex digits of a hash of the type. */
-UCI_API int uci_add_section(struct uci_context *ctx, struct uci_package *pkg,
-                            const char *type, struct uci_section **sec);
+UCI_API int uci_add_section(struct uci_context *ctx, struct uci_package *pkg, const char *type,
+                            struct uci_section **sec);
 UCI_API int uci_rename(struct uci_context *ctx, struct uci_ptr *ptr);
 /* Moves the section to position pos (0-based, clamped) in its package. */
 UCI_API int uci_reorder_section(struct uci_context *ctx, struct uci_section *sec, int pos);
@@ -169,6 +159,4 @@ UCI_API const char *uci_option_list_item(const struct uci_option *opt, size_t in
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

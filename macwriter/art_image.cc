@@ -18,7 +18,8 @@ std::vector<uint8_t> readArtImage()
         return {};
     }
     std::vector<uint8_t> image(kArtImageSize, 0);
-    if (flash::readAt(fd.get(), image.data(), image.size(), 0) != static_cast<long>(kArtImageSize)) {
+    if (flash::readAt(fd.get(), image.data(), image.size(), 0) !=
+        static_cast<long>(kArtImageSize)) {
         std::fputs("Reading from mtd failed\n", stderr);
         return {};
     }
@@ -36,4 +37,4 @@ bool writeArtImage(const std::vector<uint8_t> &image)
     return flash::writeRange("art", image.data(), 0, static_cast<uint32_t>(image.size())) >= 0;
 }
 
-} // namespace macwriter
+}  // namespace macwriter

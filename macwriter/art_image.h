@@ -1,8 +1,6 @@
 // The first 0x6000 bytes of the "art" partition, which hold the MAC
 // addresses beside the radio calibration data.
-#ifndef MACWRITER_ART_IMAGE_H
-#define MACWRITER_ART_IMAGE_H
-
+#pragma once
 #include "mac_derive.h"
 
 #include <array>
@@ -26,6 +24,4 @@ void placeAddresses(std::vector<uint8_t> &image, const std::array<Mac, 4> &macs)
 // Writes the image back at offset 0, keeping the rest of its erase block.
 bool writeArtImage(const std::vector<uint8_t> &image);
 
-} // namespace macwriter
-
-#endif
+}  // namespace macwriter

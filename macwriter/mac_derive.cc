@@ -9,18 +9,15 @@ namespace macwriter {
 
 bool isValidBase(std::string_view base)
 {
-    if (base.size() != 12)
-        return false;
+    if (base.size() != 12) return false;
     for (char c : base)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
 std::optional<std::array<Mac, 4>> deriveAddresses(std::string_view base)
 {
-    if (!isValidBase(base))
-        return std::nullopt;
+    if (!isValidBase(base)) return std::nullopt;
     // Head: the first two bytes as typed; tail: the last four as one 32-bit
     // number, counted up without carry into the head.
     const std::string head(base.substr(0, 4));
@@ -38,4 +35,4 @@ std::optional<std::array<Mac, 4>> deriveAddresses(std::string_view base)
     return out;
 }
 
-} // namespace macwriter
+}  // namespace macwriter

@@ -1,7 +1,5 @@
 // The four factory MAC addresses derived from one base address.
-#ifndef MACWRITER_MAC_DERIVE_H
-#define MACWRITER_MAC_DERIVE_H
-
+#pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,6 +17,4 @@ bool isValidBase(std::string_view base);
 // invalid base.
 std::optional<std::array<Mac, 4>> deriveAddresses(std::string_view base);
 
-} // namespace macwriter
-
-#endif
+}  // namespace macwriter

@@ -19,8 +19,10 @@ int writeMacAddresses(const char *arg)
     // ignored.
     const std::string base(std::string_view(arg).substr(0, 12));
     if (!macwriter::isValidBase(base)) {
-        std::fprintf(stderr, "macwriter: base MAC address must be 12 hexadecimal digits "
-                             "without separators (e.g. 00aabbccddee), not '%s'\n", arg);
+        std::fprintf(stderr,
+                     "macwriter: base MAC address must be 12 hexadecimal digits "
+                     "without separators (e.g. 00aabbccddee), not '%s'\n",
+                     arg);
         return 1;
     }
     // Without a complete image of the partition nothing may be written back:
@@ -37,8 +39,7 @@ int writeMacAddresses(const char *arg)
     std::fflush(stdout);
 
     macwriter::placeAddresses(image, macs);
-    if (!macwriter::writeArtImage(image))
-        return 1;
+    if (!macwriter::writeArtImage(image)) return 1;
 
     sleep(2);
     if (macwriter::readArtImage() != image) {
@@ -49,7 +50,7 @@ int writeMacAddresses(const char *arg)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -12,9 +12,9 @@ constexpr const char *kListingCommand = "cat /sys/kernel/debug/gpio";
 class Pipe {
 public:
     explicit Pipe(const char *cmd) : f_(popen(cmd, "r")) {}
-    ~Pipe() {
-        if (f_)
-            pclose(f_);
+    ~Pipe()
+    {
+        if (f_) pclose(f_);
     }
     Pipe(const Pipe &) = delete;
     Pipe &operator=(const Pipe &) = delete;
@@ -24,34 +24,38 @@ private:
     std::FILE *f_;
 };
 
-int level_of(const char *line) { return std::strstr(line, "lo") ? 0 : 1; }
+int level_of(const char *line)
+{
+    return std::strstr(line, "lo") ? 0 : 1;
+}
 
 }  // namespace
 
-void apply_gpio_line(ButtonState &state, const char *line) {
+void apply_gpio_line(ButtonState &state, const char *line)
+{
     if (std::strstr(line, "gpio-17"))
         state.reset = level_of(line);
     else if (std::strstr(line, "gpio-11"))
         state.second = level_of(line);
 }
 
-bool read_gpio_listing(std::FILE *in, ButtonState &state) {
+bool read_gpio_listing(std::FILE *in, ButtonState &state)
+{
     state = ButtonState{};
     char buf[256];  // the listing is read in pieces of at most 255 characters
     for (;;) {
         std::memset(buf, 0, sizeof buf);
-        if (!std::fgets(buf, sizeof buf, in))
-            break;
+        if (!std::fgets(buf, sizeof buf, in)) break;
         apply_gpio_line(state, buf);
     }
     return state.reset != -1 && state.second != -1;
 }
 
-bool poll_buttons(ButtonState &state) {
+bool poll_buttons(ButtonState &state)
+{
     state = ButtonState{};
     Pipe pipe(kListingCommand);
-    if (!pipe.get())
-        return false;
+    if (!pipe.get()) return false;
     return read_gpio_listing(pipe.get(), state);
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kHoldPolls = 4;  // consecutive low polls that mean "reset"
 
-void signal_reset_and_run() {
+void signal_reset_and_run()
+{
     std::puts("reset hold > 3\r");
     std::fflush(stdout);
     // The exit status of the LED and reset commands is not checked.
@@ -24,19 +25,18 @@ void signal_reset_and_run() {
 
 }  // namespace
 
-int main() {
+int main()
+{
     int pressed = 0;
     for (;;) {
         sleep(1);
         resetwatch::ButtonState state;
-        if (!resetwatch::poll_buttons(state))
-            continue;  // a failed poll keeps the count
+        if (!resetwatch::poll_buttons(state)) continue;  // a failed poll keeps the count
         if (state.reset != 0) {
             pressed = 0;
             continue;
         }
-        if (++pressed < kHoldPolls)
-            continue;
+        if (++pressed < kHoldPolls) continue;
         pressed = 0;
         signal_reset_and_run();
     }

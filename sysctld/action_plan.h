@@ -23,8 +23,8 @@ struct Step {
 // Facts an action depends on, read by the caller before planning.
 struct ActionInput {
     int type = 0;
-    std::string text;             // message text (type 802: the time zone string)
-    bool lan_dhcpd_on = false;    // lanDhcpdEnabled reads as a non-zero number (type 401)
+    std::string text;           // message text (type 802: the time zone string)
+    bool lan_dhcpd_on = false;  // lanDhcpdEnabled reads as a non-zero number (type 401)
 };
 
 // The steps for one message, in order. Unknown types (402 included) give none.

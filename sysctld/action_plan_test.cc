@@ -9,7 +9,8 @@
 namespace sysctld {
 namespace {
 
-std::vector<std::string> texts(const std::vector<Step> &steps) {
+std::vector<std::string> texts(const std::vector<Step> &steps)
+{
     std::vector<std::string> out;
     for (const auto &s : steps)
         out.push_back(s.text);
@@ -17,19 +18,20 @@ std::vector<std::string> texts(const std::vector<Step> &steps) {
 }
 
 const std::vector<std::string> kNetwork = {"/etc/init.d/network restart",
-                                           "/etc/init.d/dnsmasq stop",
-                                           "/etc/init.d/dnsmasq start"};
+                                           "/etc/init.d/dnsmasq stop", "/etc/init.d/dnsmasq start"};
 const std::vector<std::string> kProbe = {"killall udhcpc", "ifconfig br-lan:1 192.168.77.77",
                                          "udhcpc -i br-lan:1 -p /var/run/udhcpc-brtest.pid &"};
 
-std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
+std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts)
+{
     std::vector<std::string> out;
     for (const auto &p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-TEST(ActionPlan, CommandSequencePerType) {
+TEST(ActionPlan, CommandSequencePerType)
+{
     const std::vector<std::string> sibling_restart = {"killall netprobe.sh", "killall lampd",
                                                       "netprobe.sh &", "lampd &"};
     const std::vector<std::string> firewall = {"/etc/init.d/firewall restart"};
@@ -49,8 +51,8 @@ TEST(ActionPlan, CommandSequencePerType) {
         {803, true, join({{"sleep 1"}, firewall})},
         {809, true, join({{"sleep 1"}, firewall})},
         {810, true, join({{"sleep 1"}, kNetwork, firewall})},
-        {811, true, join({{"killall wanguard", "sleep 1", "wanguard &", "sleep 1"}, kNetwork,
-                          firewall})},
+        {811, true,
+         join({{"killall wanguard", "sleep 1", "wanguard &", "sleep 1"}, kNetwork, firewall})},
         {402, false, {}},
         {0, false, {}},
         {999, false, {}},
@@ -64,7 +66,8 @@ TEST(ActionPlan, CommandSequencePerType) {
 }
 
 // The upgrade prints its banner first and starts sysupgrade through system().
-TEST(ActionPlan, UpgradeStepKinds) {
+TEST(ActionPlan, UpgradeStepKinds)
+{
     ActionInput in;
     in.type = 302;
     const std::vector<Step> expected = {
@@ -75,7 +78,8 @@ TEST(ActionPlan, UpgradeStepKinds) {
     EXPECT_EQ(plan_action(in), expected);
 }
 
-TEST(ActionPlan, TimeZoneIsOneQuotedWord) {
+TEST(ActionPlan, TimeZoneIsOneQuotedWord)
+{
     struct Case {
         std::string tz;
         std::string echo;  // empty: no echo step
@@ -91,14 +95,14 @@ TEST(ActionPlan, TimeZoneIsOneQuotedWord) {
         in.type = 802;
         in.text = c.tz;
         std::vector<std::string> expected = {"sleep 1"};
-        if (!c.echo.empty())
-            expected.push_back(c.echo);
+        if (!c.echo.empty()) expected.push_back(c.echo);
         expected.push_back("/etc/init.d/sysntpd restart");
         EXPECT_EQ(texts(plan_action(in)), expected) << c.tz;
     }
 }
 
-TEST(ActionPlan, LanguageFileAndNumbers) {
+TEST(ActionPlan, LanguageFileAndNumbers)
+{
     EXPECT_EQ(language_command(0), "cp -f /webs/static/js/langen.js /webs/static/js/lang.js");
     EXPECT_EQ(language_command(8), "cp -f /webs/static/js/langpu.js /webs/static/js/lang.js");
     EXPECT_EQ(language_command(9), "cp -f /webs/static/js/langjp.js /webs/static/js/lang.js");

@@ -13,33 +13,35 @@
 
 namespace {
 
-bool lan_dhcpd_on() {
+bool lan_dhcpd_on()
+{
     char value[64];
     std::memset(value, 0, sizeof value);
     nvram_get_Platformlib("lanDhcpdEnabled", value, sizeof value);
     return sysctld::decimal_value(value) != 0;
 }
 
-void run_step(const sysctld::Step &step) {
+void run_step(const sysctld::Step &step)
+{
     switch (step.kind) {
-    case sysctld::StepKind::kCommand:
-        doSystemCmdComlib("%s", step.text.c_str());
-        break;
-    case sysctld::StepKind::kSystem:
-        (void)std::system(step.text.c_str());
-        break;
-    case sysctld::StepKind::kPrint:
-        std::printf("%s\n", step.text.c_str());
-        break;
+        case sysctld::StepKind::kCommand:
+            doSystemCmdComlib("%s", step.text.c_str());
+            break;
+        case sysctld::StepKind::kSystem:
+            (void)std::system(step.text.c_str());
+            break;
+        case sysctld::StepKind::kPrint:
+            std::printf("%s\n", step.text.c_str());
+            break;
     }
 }
 
-void handle(const comlibMsg_t &msg) {
+void handle(const comlibMsg_t &msg)
+{
     sysctld::ActionInput in;
     in.type = msg.type;
     in.text.assign(msg.text, strnlen(msg.text, sizeof msg.text));
-    if (in.type == 401)
-        in.lan_dhcpd_on = lan_dhcpd_on();
+    if (in.type == 401) in.lan_dhcpd_on = lan_dhcpd_on();
     for (const auto &step : sysctld::plan_action(in)) {
         std::fflush(stdout);  // keep our lines ahead of the commands' output
         run_step(step);
@@ -48,7 +50,8 @@ void handle(const comlibMsg_t &msg) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     // The board collects the daemon's output; line buffering keeps it in step.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     sysctld::start_up();

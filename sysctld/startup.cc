@@ -13,9 +13,13 @@ namespace sysctld {
 namespace {
 
 // Work modes 0 (ap) and 4 (repeaterap) bridge everything: system mode '0'.
-char system_mode_of(int work_mode) { return (work_mode == 0 || work_mode == 4) ? '0' : '1'; }
+char system_mode_of(int work_mode)
+{
+    return (work_mode == 0 || work_mode == 4) ? '0' : '1';
+}
 
-int read_number(const char *name) {
+int read_number(const char *name)
+{
     char value[32];
     std::memset(value, 0, sizeof value);
     nvram_get_Platformlib(name, value, sizeof value);
@@ -24,7 +28,8 @@ int read_number(const char *name) {
 
 }  // namespace
 
-void start_up() {
+void start_up()
+{
     std::printf("\r\nsysctld start\r\n");
     recordInfoVersionFileComlib();
     InitMsgQueueComlib();
@@ -35,8 +40,7 @@ void start_up() {
 
     (void)std::system(language_command(read_number("langType")).c_str());
     (void)std::system("echo 1 > /sys/class/leds/ap147:green:start/brightness");
-    if (configured == 1)
-        (void)std::system("netprobe.sh &");
+    if (configured == 1) (void)std::system("netprobe.sh &");
     (void)std::system("keyd &");
     systemLogComlib(1, "System has started completed.");
 }

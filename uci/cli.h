@@ -1,8 +1,6 @@
 // The uci command: each command works on one context and reports errors as
 // "uci: <message>" on standard error.
-#ifndef UCI_CLI_H
-#define UCI_CLI_H
-
+#pragma once
 #include "context.h"
 
 #include <cstdio>
@@ -14,20 +12,21 @@ namespace uci {
 inline constexpr int kUsageStatus = 255;
 
 struct Cli {
-	uci_context ctx;
-	bool quiet = false;
-	bool extended_show = true; // -X turns it off: show real section names
-	FILE *in = stdin;
-	FILE *out = stdout;
-	FILE *err = stderr;
+    uci_context ctx;
+    bool quiet = false;
+    bool extended_show = true;  // -X turns it off: show real section names
+    bool no_commit = false;     // -P: commit changes nothing
+    FILE *in = stdin;
+    FILE *out = stdout;
+    FILE *err = stderr;
 
-	// Runs one command line (command and its arguments); the exit status.
-	int run(const std::vector<std::string> &args);
+    // Runs one command line (command and its arguments); the exit status.
+    int run(const std::vector<std::string> &args);
 
-	// Prints the context's error unless quiet; returns status 1.
-	int error();
-	int error(int code);
-	int usage();
+    // Prints the context's error unless quiet; returns status 1.
+    int error();
+    int error(int code);
+    int usage();
 };
 
 // Command groups; each returns the exit status.
@@ -46,6 +45,4 @@ int cmd_batch(Cli &cli, const std::vector<std::string> &args);
 // The packages a command works on: the one named, or every package.
 int packages_of(Cli &cli, const std::vector<std::string> &args, std::vector<std::string> &names);
 
-} // namespace uci
-
-#endif
+}  // namespace uci

@@ -1,33 +1,42 @@
 // uci: read and change the UCI configuration store from the shell.
 #include "cli.h"
 
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
-	uci::Cli cli;
-	int opt;
-	opterr = 0; // a bad option prints the usage instead
-	while ((opt = ::getopt(argc, argv, "+c:p:P:qX")) != -1) {
-		switch (opt) {
-		case 'c':
-			cli.ctx.confdir = optarg;
-			break;
-		case 'p':
-			cli.ctx.delta_paths.emplace_back(optarg);
-			break;
-		case 'P':
-			cli.ctx.savedir = optarg;
-			break;
-		case 'q':
-			cli.quiet = true;
-			break;
-		case 'X':
-			cli.extended_show = false;
-			break;
-		default:
-			return cli.usage();
-		}
-	}
-	return cli.run(std::vector<std::string>(argv + optind, argv + argc));
+    uci::Cli cli;
+    int opt;
+    opterr = 0;  // a bad option prints the usage instead
+    while ((opt = ::getopt(argc, argv, "+c:p:P:qX")) != -1) {
+        switch (opt) {
+            case 'c':
+                cli.ctx.confdir = optarg;
+                break;
+            case 'p':
+                uci::add_delta_path(cli.ctx, optarg);
+                break;
+            case 'P':
+                // Changes go to another directory; the ones staged where
+                // they would have gone are still read, first. Such changes
+                // are meant to be looked at, not committed.
+                {
+                    const std::string staged = cli.ctx.savedir;
+                    uci::set_savedir(cli.ctx, optarg);
+                    uci::add_delta_path(cli.ctx, staged);
+                }
+                cli.no_commit = true;
+                break;
+            case 'q':
+                cli.quiet = true;
+                break;
+            case 'X':
+                cli.extended_show = false;
+                break;
+            default:
+                return cli.usage();
+        }
+    }
+    return cli.run(std::vector<std::string>(argv + optind, argv + argc));
 }

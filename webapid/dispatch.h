@@ -12,7 +12,7 @@ struct HandlerRow {
     Handler fn;  // nullptr: not available on this build, answered like an unknown key
 };
 
-// The daemon's table: 39 rows ended by an empty row (handler_table.cpp).
+// The daemon's table: 39 rows ended by an empty row (handler_table.cc).
 extern const HandlerRow handler_table[];
 
 // Dispatches req through table (ended by a row whose key is nullptr): adds "opt",

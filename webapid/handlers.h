@@ -17,10 +17,10 @@ namespace webapid {
 
 enum ResultCode : int {
     kResultOk = 0,
-    kResultRefused = 10001,        // refused or not available
-    kResultBadParam = 10002,       // parameter missing/invalid, or wrong get/set
-    kResultNoLogin = 10007,        // request not logged in
-    kResultBadImage = 10011,       // uploaded firmware image rejected
+    kResultRefused = 10001,   // refused or not available
+    kResultBadParam = 10002,  // parameter missing/invalid, or wrong get/set
+    kResultNoLogin = 10007,   // request not logged in
+    kResultBadImage = 10011,  // uploaded firmware image rejected
     kResultUndispatchable = 20100000,
 };
 
@@ -36,15 +36,15 @@ void reply_int(json_object *reply, const char *key, int value);
 void reply_str(json_object *reply, const char *key, const char *value);
 void reply_add(json_object *reply, const char *key, json_object *value);
 
-// Handlers, named by their key. Login (login.cpp).
+// Handlers, named by their key. Login (login.cc).
 int login(LoginTable &, Request &, json_object *);
 int login_account(LoginTable &, Request &, json_object *);
-// Status pages (status.cpp).
+// Status pages (status.cc).
 int main(LoginTable &, Request &, json_object *);
 int mininfo(LoginTable &, Request &, json_object *);
 int rtime_info(LoginTable &, Request &, json_object *);
 int host_list(LoginTable &, Request &, json_object *);
-// System settings (settings.cpp).
+// System settings (settings.cc).
 int setting(LoginTable &, Request &, json_object *);
 int up_ready(LoginTable &, Request &, json_object *);
 int upload_status(LoginTable &, Request &, json_object *);

@@ -9,8 +9,8 @@ namespace webapid {
 
 class LoginTable {
 public:
-    static constexpr time_t kTimeout = 43200;   // seconds without a request
-    static constexpr size_t kAddressMax = 15;   // longest stored address ("255.255.255.255")
+    static constexpr time_t kTimeout = 43200;  // seconds without a request
+    static constexpr size_t kAddressMax = 15;  // longest stored address ("255.255.255.255")
 
     // Once per loop turn. After a gap of more than 100 s since the previous sweep
     // (a long handler, a clock jump) every entry is treated as seen now, so nobody

@@ -41,7 +41,7 @@ private:
     int listen_fd_ = -1;
     int epoll_fd_ = -1;
     LoginTable logins_;
-    Connection *sentinel_;            // list head: newest first, oldest last
+    Connection *sentinel_;             // list head: newest first, oldest last
     std::vector<Connection *> by_fd_;  // lookup by descriptor
     size_t count_ = 0;
     time_t last_idle_check_ = 0;

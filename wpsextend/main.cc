@@ -18,15 +18,23 @@ constexpr int kPollBudget = 61;  // polls, 2 s apart: about two minutes
 constexpr int kPollSeconds = 2;
 constexpr const char *kLed = "/sys/class/leds/ap147:green:extred";
 
-void remove_lock() { std::remove(kLockFile); }
+void remove_lock()
+{
+    std::remove(kLockFile);
+}
 
-void run(const std::string &command) { doSystemCmdComlib("%s", command.c_str()); }
+void run(const std::string &command)
+{
+    doSystemCmdComlib("%s", command.c_str());
+}
 
-void led(const char *file, const char *value, const char *gap = " ") {
+void led(const char *file, const char *value, const char *gap = " ")
+{
     run(std::string("echo ") + value + " >" + gap + kLed + "/" + file);
 }
 
-int read_number(const char *name, int size) {
+int read_number(const char *name, int size)
+{
     char value[32];
     std::memset(value, 0, sizeof value);
     nvram_get_Platformlib(name, value, size);
@@ -34,19 +42,19 @@ int read_number(const char *name, int size) {
 }
 
 // At most size-1 bytes of a command's output, as the fixed buffers hold it.
-std::string output_of(const char *command, int size) {
+std::string output_of(const char *command, int size)
+{
     std::string out(static_cast<std::size_t>(size), '\0');
-    if (doShellComlib(command, out.data(), size) < 0)
-        return {};
+    if (doShellComlib(command, out.data(), size) < 0) return {};
     out.resize(std::strlen(out.c_str()));
     return out;
 }
 
 // Reads the WPA status; false when wpa_cli cannot be started.
-bool read_status(std::string &status) {
+bool read_status(std::string &status)
+{
     std::FILE *p = popen("wpa_cli -i wlan0 status", "r");
-    if (!p)
-        return false;
+    if (!p) return false;
     char line[256];  // status lines of up to 255 characters
     while (std::fgets(line, sizeof line, p))
         status += line;
@@ -54,7 +62,8 @@ bool read_status(std::string &status) {
     return true;
 }
 
-void start_wps() {
+void start_wps()
+{
     std::puts("start wps");
     run("killall stawatch");
     led("trigger", "timer");
@@ -71,7 +80,8 @@ void start_wps() {
 
 // Reads what the pairing produced and writes the repeater configuration.
 // False when the SSID cannot be read (polling goes on).
-bool configure(int &successes) {
+bool configure(int &successes)
+{
     std::puts("wps ok");
     const auto ssid = wpsextend::parse_ssid(output_of("wpa_cli -i wlan0 get_network 1 ssid", 256));
     if (ssid.error) {
@@ -102,7 +112,8 @@ bool configure(int &successes) {
     return true;
 }
 
-[[noreturn]] void succeed() {
+[[noreturn]] void succeed()
+{
     led("trigger", "none");
     led("brightness", "1");
     sleep(5);
@@ -114,7 +125,8 @@ bool configure(int &successes) {
         sleep(kPollSeconds);
 }
 
-[[noreturn]] void time_out() {
+[[noreturn]] void time_out()
+{
     std::puts("wps timeout");
     led("trigger", "none");
     led("brightness", "0");
@@ -128,7 +140,8 @@ bool configure(int &successes) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::FILE *lock = std::fopen(kLockFile, "w");
     if (!lock) {
@@ -151,16 +164,13 @@ int main() {
     int successes = 0;
     for (int poll = 1;; ++poll) {
         sleep(kPollSeconds);
-        if (poll >= kPollBudget)
-            time_out();
+        if (poll >= kPollBudget) time_out();
         if (!getWifiWpsStatusPlatformlib("wlan0")) {
             successes = 0;
             continue;
         }
         // Two consecutive positive polls: one can be a transient state.
-        if (++successes < 2)
-            continue;
-        if (configure(successes))
-            succeed();
+        if (++successes < 2) continue;
+        if (configure(successes)) succeed();
     }
 }

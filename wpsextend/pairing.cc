@@ -9,48 +9,52 @@ namespace wpsextend {
 namespace {
 
 // One single-quoted shell word (the shared helper writes ' as '\'').
-std::string quoted(const std::string &value) {
+std::string quoted(const std::string &value)
+{
     std::string out(value.size() * 4 + 3, '\0');
-    if (!shellQuoteComlib(value.c_str(), out.data(), static_cast<int>(out.size())))
-        return "''";
+    if (!shellQuoteComlib(value.c_str(), out.data(), static_cast<int>(out.size()))) return "''";
     out.resize(out.find('\0'));
     return out;
 }
 
-void strip_line_end(std::string &s) {
+void strip_line_end(std::string &s)
+{
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
         s.pop_back();
 }
 
-bool contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+bool contains(const std::string &s, const char *what)
+{
+    return s.find(what) != std::string::npos;
+}
 
 }  // namespace
 
-SsidResult parse_ssid(const std::string &output) {
+SsidResult parse_ssid(const std::string &output)
+{
     const auto open = output.find('"');
-    if (open == std::string::npos)
-        return {"", 1};
+    if (open == std::string::npos) return {"", 1};
     // The closing quote is the last one: wpa_cli prints the SSID between
     // quotes unchanged, so a quote inside the name must not end it.
     const auto close = output.rfind('"');
-    if (close == open)
-        return {"", 2};
+    if (close == open) return {"", 2};
     return {output.substr(open + 1, close - open - 1), 0};
 }
 
-std::optional<std::string> parse_key_mgmt(const std::string &status) {
+std::optional<std::string> parse_key_mgmt(const std::string &status)
+{
     std::istringstream in(status);
     std::string line;
     while (std::getline(in, line)) {
-        if (!contains(line, "key_mgmt"))
-            continue;
+        if (!contains(line, "key_mgmt")) continue;
         strip_line_end(line);
         return line.size() > 9 ? line.substr(9) : std::string();
     }
     return std::nullopt;
 }
 
-std::string parse_psk(const std::string &output) {
+std::string parse_psk(const std::string &output)
+{
     std::string psk = output;
     strip_line_end(psk);
     if (psk.size() >= 2 && psk.front() == '"' && psk.back() == '"')
@@ -58,18 +62,17 @@ std::string parse_psk(const std::string &output) {
     return psk;
 }
 
-std::string encryption_for(const std::string &key_mgmt) {
-    if (contains(key_mgmt, "NONE"))
-        return "none";
-    if (contains(key_mgmt, "WPA-PSK"))
-        return "psk";
-    if (contains(key_mgmt, "WPA2-PSK"))
-        return "psk2";
+std::string encryption_for(const std::string &key_mgmt)
+{
+    if (contains(key_mgmt, "NONE")) return "none";
+    if (contains(key_mgmt, "WPA-PSK")) return "psk";
+    if (contains(key_mgmt, "WPA2-PSK")) return "psk2";
     return "psk";
 }
 
 std::vector<std::string> wisp_commands(const std::string &ssid, const std::string &key_mgmt,
-                                       const std::string &psk) {
+                                       const std::string &psk)
+{
     std::vector<std::string> c = {
         "uci set network.wan.disabled=1",
         "uci set wireless.@wifi-iface[1].disabled=0",

@@ -5,7 +5,8 @@
 namespace wpsextend {
 namespace {
 
-TEST(Pairing, ParsesWpaCliOutput) {
+TEST(Pairing, ParsesWpaCliOutput)
+{
     struct {
         std::string out;
         std::string ssid;
@@ -32,19 +33,21 @@ TEST(Pairing, ParsesWpaCliOutput) {
     EXPECT_EQ(parse_psk("0123abcd\n"), "0123abcd");  // a raw key is printed bare
 }
 
-TEST(Pairing, EncryptionWord) {
+TEST(Pairing, EncryptionWord)
+{
     struct {
         const char *key_mgmt;
         const char *enc;
     } cases[] = {
-        {"WPA2-PSK", "psk2"}, {"WPA-PSK", "psk"},  {"WPA-PSK WPA2-PSK", "psk"},
-        {"NONE", "none"},     {"", "psk"},         {"WPA-EAP", "psk"},
+        {"WPA2-PSK", "psk2"}, {"WPA-PSK", "psk"}, {"WPA-PSK WPA2-PSK", "psk"},
+        {"NONE", "none"},     {"", "psk"},        {"WPA-EAP", "psk"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(encryption_for(c.key_mgmt), c.enc) << c.key_mgmt;
 }
 
-TEST(Pairing, SecuredUplinkCommands) {
+TEST(Pairing, SecuredUplinkCommands)
+{
     const std::vector<std::string> expected = {
         "uci set network.wan.disabled=1",
         "uci set wireless.@wifi-iface[1].disabled=0",
@@ -70,7 +73,8 @@ TEST(Pairing, SecuredUplinkCommands) {
     EXPECT_EQ(wisp_commands("Bob's $(reboot)", "WPA2-PSK", "p\"w;d"), expected);
 }
 
-TEST(Pairing, OpenUplinkHasNoKey) {
+TEST(Pairing, OpenUplinkHasNoKey)
+{
     auto c = wisp_commands("Open", "NONE", "ignored");
     ASSERT_EQ(c.size(), 18u);
     EXPECT_EQ(c[10], "uci set wireless.default_wisp_radio0.encryption=none");

@@ -14,7 +14,7 @@ import time
 import traceback
 from pathlib import Path
 
-from . import cable, layout, network, rootfs, services, svc
+from . import cable, front, layout, network, rootfs, services, svc
 
 STUB_STATUS = 1       # what a not-yet-built program (nex_stub_program) exits with
 WEB_WAIT = 15.0       # seconds the web daemon gets to listen on port 81
@@ -81,7 +81,8 @@ class Init:
 
     def boot(self):
         """What the device's start-up scripts do: network, firewall and DHCP server
-        from the configuration, then sysctld, webapid, stawatch."""
+        from the configuration, then sysctld, webapid, stawatch and, when asked for,
+        the front web server."""
         try:
             services.boot()
         except Exception as e:  # the board still boots; its console tells what failed
@@ -91,7 +92,10 @@ class Init:
             self.spawn([str(bindir / "sysctld")])  # a stub exits; nothing stands in for it
         web = self.spawn([str(bindir / "webapid")]) if (bindir / "webapid").exists() else None
         self.spawn(["/sim/bin/stawatch"])
-        return self._wait_web(web)
+        err = self._wait_web(web)
+        if err is None and front.enabled():
+            err = front.start(self.spawn, _listening)
+        return err
 
     def _wait_web(self, web):
         """Waits until something listens on port 81. A webapid that is missing or

@@ -1,4 +1,5 @@
-"""Host 127.0.0.1:PORT -> port 81 of a board, with no link between the namespaces.
+"""Host 127.0.0.1:PORT -> port 81 of a board (or another board port: the front web
+server's 80), with no link between the namespaces.
 
 The listening socket is made in the host's network namespace; then the process
 enters the board's namespace, so every outgoing socket is made there. It connects
@@ -49,12 +50,12 @@ def lan_address(dev="br-lan"):
     return ipaddress.IPv4Interface(f"{addr}/{mask}")
 
 
-def handle(client):
+def handle(client, target):
     try:
         lan = lan_address()
         board = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         board.bind((layout.browser_addr(lan), 0))
-        board.connect((str(lan.ip), layout.WEB_PORT))
+        board.connect((str(lan.ip), target))
     except OSError:
         client.close()
         return
@@ -83,6 +84,7 @@ def watch(init_pid):
 
 def main():
     init_pid, port, ready_fd = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+    target = int(sys.argv[4]) if len(sys.argv) > 4 else layout.WEB_PORT
     try:
         srv = listen(port)
     except OSError as e:
@@ -94,7 +96,7 @@ def main():
     threading.Thread(target=watch, args=(init_pid,), daemon=True).start()
     while True:
         client, _ = srv.accept()
-        threading.Thread(target=handle, args=(client,), daemon=True).start()
+        threading.Thread(target=handle, args=(client, target), daemon=True).start()
 
 
 if __name__ == "__main__":

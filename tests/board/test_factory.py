@@ -14,7 +14,7 @@ import pytest
 REPO = pathlib.Path(__file__).resolve().parents[2]
 ROOTFS = REPO / "sim" / "rootfs"
 CONFIG_DIR = ROOTFS / "etc" / "config"
-TABLES = REPO / "libnvtrans" / "tables.cpp"
+TABLES = REPO / "libnvtrans" / "tables.cc"
 
 
 # --- a tiny reader of the committed UCI format -------------------------------

@@ -1,0 +1,145 @@
+// Memory, processor and MTD helpers: memory and processor load for the status
+// page, and opening a flash partition by name (through the board seam).
+#include "mem_cpu_mtd.h"
+
+#include "board.h"
+#include "nexcommon.h"
+#include "resources.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nexcommon {
+
+unsigned long roundMemTotal(unsigned long kb)
+{
+    static const unsigned long sizes[] = {8192, 16384, 32768, 65536, 131072, 262144, 524288};
+    if (kb <= 4096) return 0;
+    for (unsigned long size : sizes)
+        if (kb <= size) return size;
+    return 1048576;
+}
+
+int memUsePercent(unsigned long total, unsigned long free)
+{
+    if (total == 0 || free == 0) return 0;
+    // MemFree can only exceed the rounded total above 1 GB; that is no use.
+    if (free >= total) return 0;
+    return static_cast<int>((static_cast<unsigned long long>(total - free) * 100) / total);
+}
+
+int cpuUsePercent(long long total1, long long idle1, long long total2, long long idle2)
+{
+    long long elapsed = total2 - total1;
+    if (elapsed <= 0) return 1;
+    long long usage = (elapsed - (idle2 - idle1)) * 100 / elapsed;
+    if (usage < 1) return 1;
+    return usage > 100 ? 100 : static_cast<int>(usage);
+}
+
+namespace {
+
+struct CpuSample {
+    long long total = 0;
+    long long idle = 0;
+};
+
+// The aggregate "cpu" line: user nice system idle iowait irq softirq steal
+// guest. 64-bit counters: the sum of long-running counters exceeds 32 bits.
+CpuSample readCpuLine(FILE *f)
+{
+    char line[128] = {};
+    CpuSample s;
+    if (!fgets(line, sizeof line, f)) return s;
+    long long v[9] = {};
+    sscanf(line, "%*s%lld%lld%lld%lld%lld%lld%lld%lld%lld", &v[0], &v[1], &v[2], &v[3], &v[4],
+           &v[5], &v[6], &v[7], &v[8]);
+    for (long long x : v)
+        s.total += x;
+    s.idle = v[3];
+    return s;
+}
+
+}  // namespace
+}  // namespace nexcommon
+
+using namespace nexcommon;
+
+extern "C" {
+
+int getMemInfoComlib(unsigned long *total, unsigned long *free)
+{
+    unsigned long memTotal = 0, memFree = 0;
+    if (total) *total = 0;
+    if (free) *free = 0;
+    UniqueFile f = openFile("/proc/meminfo", "r");
+    if (!f) return 0;
+    char line[128];
+    while (readLineCut(f.get(), line, sizeof line)) {
+        char name[32] = {}, value[32] = {};
+        if (sscanf(line, "%31s %31s", name, value) != 2) continue;
+        if (strncmp(name, "MemTotal", 8) == 0)
+            memTotal = strtoul(value, nullptr, 10);
+        else if (strncmp(name, "MemFree", 7) == 0)
+            memFree = strtoul(value, nullptr, 10);
+    }
+    memTotal = roundMemTotal(memTotal);
+    if (total) *total = memTotal;
+    if (free) *free = memFree;
+    return memUsePercent(memTotal, memFree);
+}
+
+int getCpuUsePercentComlib(void)
+{
+    UniqueFile f = openFile("/proc/stat", "r");
+    if (!f) return 0;
+    CpuSample first = readCpuLine(f.get());
+    sleep(1);
+    // /proc files are regenerated on every read from the start.
+    rewind(f.get());
+    CpuSample second = readCpuLine(f.get());
+    return cpuUsePercent(first.total, first.idle, second.total, second.idle);
+}
+
+int mtdOpenComlib(const char *name, int flags)
+{
+    if (!name) return -1;
+    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
+    if (!mtd) return -1;
+    char line[80];
+    while (readLineCut(mtd.get(), line, sizeof line)) {
+        int dev = 0;
+        if (sscanf(line, "mtd%d:", &dev) != 1 || !strstr(line, name)) continue;
+        char path[32];
+        snprintf(path, sizeof path, "/dev/mtd/%d", dev);
+        int fd = board_open(path, flags | O_CLOEXEC);
+        if (fd < 0) {
+            snprintf(path, sizeof path, "/dev/mtd%d", dev);
+            fd = board_open(path, flags | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            printf("\ndev:%s,ret:%d, name:%s\n", path, fd, name);
+            perror("open mtd err:");
+        }
+        return fd;
+    }
+    return -1;
+}
+
+int getMtdPartSizeComlib(const char *name)
+{
+    if (!name) return 0;
+    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
+    if (!mtd) return 0;
+    char line[128];
+    while (readLineCut(mtd.get(), line, sizeof line)) {
+        char dev[32] = {}, size[32] = {}, erase[32] = {}, part[32] = {};
+        if (sscanf(line, "%31s %31s %31s %31s", dev, size, erase, part) != 4) continue;
+        if (strcmp(part, name) == 0) return static_cast<int>(strtol(size, nullptr, 16));
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,17 @@
+#include "debug_line.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace nvtrans {
+
+void debugLine(const char *function, int line, const char *format, ...)
+{
+    std::printf("function:[%s], line:[%05d]DBG:", function, line);
+    va_list ap;
+    va_start(ap, format);
+    std::vprintf(format, ap);
+    va_end(ap);
+}
+
+}  // namespace nvtrans

@@ -1,0 +1,113 @@
+#include "option_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include "uci.h"
+}
+
+namespace nvtrans {
+namespace {
+
+bool hasWhitespace(const char *s)
+{
+    return std::strpbrk(s, " \t\r\n") != nullptr;
+}
+
+// Writes element as a single-quoted shell word: ' becomes '\''.
+void printQuoted(const char *element)
+{
+    for (const char *c = element; *c; ++c) {
+        if (*c == '\'')
+            std::fputs("'\\''", stdout);
+        else
+            std::putchar(*c);
+    }
+}
+
+}  // namespace
+
+TextBuffer::TextBuffer(char *data, std::size_t cap)
+    : data_(data), cap_(cap), len_(std::strlen(data))
+{
+    if (len_ >= cap_) {
+        len_ = cap_ - 1;
+        data_[len_] = '\0';
+    }
+}
+
+void TextBuffer::assign(const char *text)
+{
+    len_ = 0;
+    data_[0] = '\0';
+    append(text);
+}
+
+void TextBuffer::append(const char *text)
+{
+    std::size_t n = std::strlen(text);
+    if (n > cap_ - 1 - len_) n = cap_ - 1 - len_;
+    std::memcpy(data_ + len_, text, n);
+    len_ += n;
+    data_[len_] = '\0';
+}
+
+void printShowLine(const char *name, const uci_option *option)
+{
+    std::printf("'%s'=", name);
+    if (!option) {
+        std::putchar('\n');
+        return;
+    }
+    switch (uci_option_type(option)) {
+        case UCI_TYPE_STRING:
+            std::printf("'%s'\n", uci_option_string(option));
+            return;
+        case UCI_TYPE_LIST: {
+            std::size_t count = uci_option_list_count(option);
+            for (std::size_t i = 0; i < count; ++i) {
+                const char *element = uci_option_list_item(option, i);
+                std::printf("'%s'", i == 0 ? "" : " ");
+                if (!hasWhitespace(element)) {
+                    std::printf("'%s'", element);
+                } else {
+                    std::printf("'%s'='", name);
+                    printQuoted(element);
+                    std::putchar('\'');
+                }
+            }
+            std::putchar('\n');
+            return;
+        }
+        default:
+            std::puts("<unknown>");
+            return;
+    }
+}
+
+void buildValueText(const uci_option *option, TextBuffer &out)
+{
+    if (!option) {
+        out.assign(" ");
+        return;
+    }
+    switch (uci_option_type(option)) {
+        case UCI_TYPE_STRING:
+            out.assign(uci_option_string(option));
+            return;
+        case UCI_TYPE_LIST: {
+            std::size_t count = uci_option_list_count(option);
+            for (std::size_t i = 0; i < count; ++i) {
+                const char *element = uci_option_list_item(option, i);
+                out.append(i == 0 ? "" : " ");
+                if (!hasWhitespace(element)) out.append(element);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+}  // namespace nvtrans

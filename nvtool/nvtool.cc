@@ -1,0 +1,126 @@
+// nvtool: read, write, delete, list and commit configuration by nvram name.
+// Commands run left to right; the exit status is the last status-setting
+// command's result (-1 when none ran, 255 to the shell).
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "nvtrans.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage:\n\tnvtool show\n\tnvtool get variable\n\tnvtool set variable=value [set ...]\n"
+    "\tnvtool unset variable [unset ...]\n\tnvtool commit\n";
+
+// Read buffer of get (the read cuts values well below it).
+constexpr std::size_t kGetBuffer = 1024;
+// getall of block 1 appends up to 16 entries of name (<= 20 bytes), "=" and a
+// value (< 128 bytes) with separators: 16 * 150 fits.
+constexpr std::size_t kGetallBuffer = 4096;
+
+// The fixed list setall writes: DDNS on with a provider.
+const char kSetallList[] = "DDNSEnabled=1\\DDNSProvider=dyndns.org";
+
+int usageError()
+{
+    std::fputs(kUsage, stderr);
+    return 1;
+}
+
+int runGet(const char *name)
+{
+    int block = getUciBlockIndex(name);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kGetBuffer]());
+    nvram_get_form_uci(block, name, buffer.get());
+    if (buffer) std::printf("%s\n", buffer.get());
+    return 0;
+}
+
+int runSet(const char *word)
+{
+    const char *equals = std::strchr(word, '=');
+    if (!equals) return -1;
+    std::string name(word, equals);
+    int block = getUciBlockIndex(name.c_str());
+    return nvram_set_form_uci(block, name.c_str(), equals + 1);
+}
+
+int runUnset(const char *name)
+{
+    return nvram_unset_from_uci(getUciBlockIndex(name), name);
+}
+
+void runGetall()
+{
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kGetallBuffer]());
+    if (!buffer) return;
+    nvram_getall_from_uci(1, buffer.get());
+    std::printf("%s\n", buffer.get());
+}
+
+void runSetall()
+{
+    char list[sizeof kSetallList];
+    std::memcpy(list, kSetallList, sizeof list);
+    nvram_setall_form_uci(1, list);
+}
+
+void runShow()
+{
+    for (int block = 1; block <= NVTRANS_BLOCK_COUNT; ++block)
+        nvram_show_from_uci(block);
+}
+
+bool takesArgument(const char *word)
+{
+    return std::strcmp(word, "get") == 0 || std::strcmp(word, "unset") == 0 ||
+           std::strcmp(word, "set") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) return usageError();
+    int status = -1;
+    for (int i = 1; i < argc; ++i) {
+        const char *word = argv[i];
+        if (std::strcmp(word, "show") == 0) {
+            runShow();
+        } else if (takesArgument(word)) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "Command '%s' requires an argument!\n", word);
+                return usageError();
+            }
+            const char *arg = argv[++i];
+            switch (word[0]) {
+                case 'g':
+                    status = runGet(arg);
+                    break;
+                case 's':
+                    status = runSet(arg);
+                    break;
+                default:
+                    status = runUnset(arg);
+                    break;
+            }
+        } else if (std::strcmp(word, "commit") == 0) {
+            if (i + 1 < argc) {
+                ++i;  // the word only selects the single-package commit
+                status = nvram_commit_pacakge_from_uci(2);
+            } else {
+                status = nvram_commit_from_uci();
+            }
+        } else if (std::strcmp(word, "getall") == 0) {
+            runGetall();
+        } else if (std::strcmp(word, "setall") == 0) {
+            runSetall();
+        } else {
+            std::fprintf(stderr, "Unknown option '%s' !\n", word);
+            return usageError();
+        }
+    }
+    return status;
+}

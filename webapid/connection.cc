@@ -1,0 +1,243 @@
+#include "connection.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "dispatch.h"
+#include "gzip.h"
+#include "http_request.h"
+#include "log.h"
+
+namespace webapid {
+namespace {
+
+constexpr int kChunk = 4096;
+
+time_t monotonic_seconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec;
+}
+
+// The client address a handler sees: a local front-end names the client in
+// "IP-FROM"; any other peer is the client itself and cannot claim another address.
+void set_client(Connection &c, const ParsedHeaders &h)
+{
+    if (c.peer_loopback) {
+        c.req.has_client = h.has_ip_from && !h.ip_from.empty();
+        c.req.client = c.req.has_client ? h.ip_from : std::string();
+    } else {
+        c.req.has_client = true;
+        c.req.client = c.peer_address;
+    }
+}
+
+// Reads what the socket holds into the buffer. Returns false when the step must
+// end without a completeness check (error, or nothing new arrived).
+bool read_available(Connection &c, bool &peer_closed)
+{
+    static const char *const fn = "connection_read";
+    bool got = false;
+    for (;;) {
+        int room = con_p_requst(c.request);
+        if (room < 0) {
+            log_error(fn, 246, "read error\n\n");
+            c.state = Connection::kError;
+            return false;
+        }
+        ssize_t n;
+        do
+            n = ::read(c.fd, c.request.data.get() + c.request.used, room);
+        while (n < 0 && errno == EINTR);
+        log_line(fn, 252, "confd=%d,nread=%d\n\n", c.fd, static_cast<int>(n));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
+        if (n < 0) {
+            log_error(fn, 254, "read error2\n\n");
+            c.state = Connection::kError;
+            return false;
+        }
+        c.request.used += static_cast<int>(n);
+        if (n > 0) {
+            got = true;
+            c.last_activity = monotonic_seconds();
+        }
+        if (n < room) {
+            peer_closed = n == 0;
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+int con_p_requst(RequestBuffer &buf)
+{
+    static const char *const fn = "con_p_requst";
+    if (buf.used > kRequestLimit) {
+        log_error(fn, 136, "used is to long,req->used = %d\n", buf.used);
+        return -1;
+    }
+    if (!buf.data) {
+        buf.data.reset(static_cast<char *>(std::malloc(kChunk)));
+        if (!buf.data) {
+            log_error(fn, 142, "malloc error,req->ptr = NULL\n");
+            return -1;
+        }
+        buf.used = 0;
+        buf.size = kChunk;
+    } else if (buf.size - buf.used < kChunk) {
+        void *grown = std::realloc(buf.data.get(), buf.size + kChunk);
+        if (!grown) {
+            log_error(fn, 151, "req->ptr = NULL\n");
+            return -1;
+        }
+        buf.data.release();
+        buf.data.reset(static_cast<char *>(grown));
+        buf.size += kChunk;
+    }
+    // One byte stays free for the NUL. A request that reaches one byte past the
+    // limit fills its room, so the next call refuses it however the bytes arrive.
+    return std::min(buf.size - buf.used - 1, kRequestLimit + 1 - buf.used);
+}
+
+Connection::Connection(int socket) : fd(socket), reply(json_object_new_object())
+{
+    last_activity = monotonic_seconds();
+}
+
+Connection::~Connection()
+{
+    if (fd > 0) {
+        log_line("connection_free", 398, "fd=%d to close\n", fd);
+        ::close(fd);
+        fd = -1;
+    }
+    json_object_put(reply);
+}
+
+void connection_read(Connection &c, LoginTable &logins)
+{
+    bool peer_closed = false;
+    if (!read_available(c, peer_closed)) return;
+    c.request.data.get()[c.request.used] = '\0';
+
+    ParsedHeaders headers;
+    ReadCheck check = con_check_read_finish(
+        c.request.data.get(), static_cast<size_t>(c.request.used), c.fd, c.req, headers);
+    if (check == ReadCheck::kRejected) {
+        c.state = Connection::kError;
+        return;
+    }
+    if (check == ReadCheck::kIncomplete) {
+        // A peer that closed before finishing its request will never finish it.
+        if (peer_closed) c.state = Connection::kError;
+        return;
+    }
+    set_client(c, headers);
+    int result = cgi_protocol_handler(logins, c.req, c.reply);
+    reply_int(c.reply, "error", result);
+    if (!connection_response(c)) {
+        c.state = Connection::kError;
+        return;
+    }
+    connection_write(c);
+    log_line("connection_read", 275, "error=%d\n\n", result);
+}
+
+bool connection_response(Connection &c)
+{
+    const char *text = reply_text(c.reply, c.text);
+    if (!text) {
+        log_line("connection_response", 450, "text == NULL\n\n");
+        return false;  // no reply can be formed: the connection is closed
+    }
+    const char *payload = text;
+    int payload_len = static_cast<int>(strlen(text));
+    const char *opt = c.req.param("opt");
+    if (opt && strcmp(opt, "study_url_var") == 0) {
+        try {
+            c.wrapped = std::string("var ") + opt + " = " + text + ";";
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        payload = c.wrapped.c_str();
+        payload_len = static_cast<int>(c.wrapped.size());
+    }
+
+    if (c.req.gzip_accepted) {
+        c.gzbuf.reset(new (std::nothrow) unsigned char[kGzipBufferSize]);
+        int n = c.gzbuf ? gzip_compress(c.gzbuf.get(), kGzipBufferSize, payload, payload_len) : -1;
+        if (n >= 0) {
+            c.body = reinterpret_cast<const char *>(c.gzbuf.get());
+            c.body_len = n;
+            c.header_len = snprintf(c.header, sizeof c.header,
+                                    "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                    "Content-Length: %d\r\nConnection: Keep-Alive\r\n"
+                                    "Content-Encoding: gzip\r\n\r\n",
+                                    n);
+            return true;
+        }
+        c.gzbuf.reset();  // too big to compress in the buffer: send it plain
+    }
+    c.body = payload;
+    c.body_len = payload_len;
+    c.header_len = snprintf(c.header, sizeof c.header,
+                            "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                            "Content-Length: %d\r\nConnection: Keep-Alive\r\n\r\n",
+                            payload_len);
+    return true;
+}
+
+void connection_write(Connection &c)
+{
+    static const char *const fn = "connection_write";
+    for (;;) {
+        iovec iov[2];
+        int cnt = 0;
+        if (c.written < c.header_len)
+            iov[cnt++] = {c.header + c.written, static_cast<size_t>(c.header_len - c.written)};
+        int body_done = std::max(0, c.written - c.header_len);
+        if (body_done < c.body_len)
+            iov[cnt++] = {const_cast<char *>(c.body) + body_done,
+                          static_cast<size_t>(c.body_len - body_done)};
+        if (cnt == 0) {
+            c.state = Connection::kDone;
+            return;
+        }
+        // Header and body leave in one call, so they share a segment.
+        ssize_t n = ::writev(c.fd, iov, cnt);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            c.state = Connection::kWriting;
+            return;
+        }
+        bool in_header = c.written < c.header_len;
+        if (n < 0) {
+            if (in_header)
+                log_error(fn, 291, "write error,n=%d\n\n", static_cast<int>(n));
+            else
+                log_line(fn, 307, "write error\n\n");
+            c.state = Connection::kError;
+            return;
+        }
+        c.written += static_cast<int>(n);
+        if (c.written >= c.header_len + c.body_len) {
+            c.state = Connection::kDone;
+            return;
+        }
+        if (c.written < c.header_len)
+            log_error(fn, 298, "should to write again,write error,n=%d\n\n", static_cast<int>(n));
+        else
+            log_line(fn, 313, "go to write agin\n");
+        c.state = Connection::kWriting;
+        return;
+    }
+}
+
+}  // namespace webapid

@@ -1,0 +1,113 @@
+#include "dispatch.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <new>
+
+#include "log.h"
+
+namespace webapid {
+namespace {
+
+const HandlerRow *find_row(const HandlerRow *table, const char *key)
+{
+    for (const HandlerRow *row = table; row->key; ++row)
+        if (strcmp(row->key, key) == 0) return row;
+    return nullptr;
+}
+
+// Pages every visitor may load before logging in. `main` decides for itself: it
+// answers without its secret members, or refuses when asked for a logged-in view.
+bool open_without_login(const char *key, int function_code)
+{
+    return strcmp(key, "login") == 0 || strcmp(key, "mininfo") == 0 || strcmp(key, "main") == 0 ||
+           (strcmp(key, "lang") == 0 && function_code == 0);
+}
+
+// The front-end's own address never counts as a logged-in client.
+bool logged_in(LoginTable &logins, const Request &req)
+{
+    const char *client = req.client_address();
+    if (!client || strcmp(client, "127.0.0.1") == 0) return false;
+    return logins.refresh(client) == 0;
+}
+
+}  // namespace
+
+int require_login(const Request &req, int site)
+{
+    if (req.logged_in) return 0;
+    printf("[CGI:%05d]DBG:WARNING: NO LOGIN\n", site);
+    return kResultNoLogin;
+}
+
+void reply_add(json_object *reply, const char *key, json_object *value)
+{
+    json_object_object_del(reply, key);
+    json_object_object_add(reply, key, value);
+}
+
+void reply_int(json_object *reply, const char *key, int value)
+{
+    reply_add(reply, key, json_object_new_int(value));
+}
+
+void reply_str(json_object *reply, const char *key, const char *value)
+{
+    reply_add(reply, key, json_object_new_string(value));
+}
+
+const char *reply_text(json_object *reply, std::string &scratch)
+{
+    const char *text = json_object_to_json_string(reply);
+    if (!text || !strstr(text, "\\f")) return text;
+    // Backslashes occur only as escapes inside strings: walk them in pairs so an
+    // escaped backslash followed by an "f" is left alone.
+    try {
+        scratch.clear();
+        for (const char *p = text; *p; ++p) {
+            if (*p != '\\' || !p[1]) {
+                scratch += *p;
+                continue;
+            }
+            ++p;
+            if (*p == 'f') {
+                scratch += "\\u000c";
+            } else {
+                scratch += '\\';
+                scratch += *p;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        return nullptr;  // out of memory: no reply text, as when json-c fails
+    }
+    return scratch.c_str();
+}
+
+int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply)
+{
+    const char *opt = req.param("opt");
+    const char *fname = req.param("fname");
+    if (!opt || !fname) return kResultUndispatchable;
+    const HandlerRow *row = find_row(table, opt);
+    if (!row || !row->fn) return kResultUndispatchable;
+    reply_str(reply, "opt", opt);
+    reply_str(reply, "fname", fname);
+    int code = req.function();
+    if (code == -1) return kResultUndispatchable;
+    reply_str(reply, "function", code == 1 ? "set" : "get");
+
+    // Only a successful login adds a client; a request merely keeps it alive.
+    req.logged_in = logged_in(logins, req);
+    log_line("cgi_protocol_handler", 438, "go to hanle function\n\n");
+    if (!open_without_login(row->key, code)) {
+        int refused = require_login(req, 438);
+        if (refused) return refused;
+    }
+    log_flush();
+    return row->fn(logins, req, reply);
+}
+
+}  // namespace webapid

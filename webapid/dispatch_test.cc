@@ -1,0 +1,135 @@
+#include "dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log.h"
+
+namespace webapid {
+namespace {
+
+int answer(LoginTable &, Request &, json_object *reply)
+{
+    reply_int(reply, "value", 7);
+    return 0;
+}
+
+const HandlerRow kTable[] = {
+    {"login", answer},  {"mininfo", answer}, {"main", answer},   {"lang", answer},
+    {"secret", answer}, {"absent", nullptr}, {nullptr, nullptr},
+};
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        closelog();
+        reply = json_object_new_object();
+        logins.sweep(1000);
+    }
+    void TearDown() override { json_object_put(reply); }
+
+    // The reply text as the client would receive it (with "error" at the end).
+    std::string run(std::initializer_list<std::pair<const char *, const char *>> params,
+                    const char *client = "192.168.1.5")
+    {
+        Request req;
+        for (auto &p : params)
+            req.params.emplace_back(p.first, p.second);
+        req.has_client = client != nullptr;
+        if (client) req.client = client;
+        reply_int(reply, "error", dispatch(kTable, logins, req, reply));
+        return json_object_to_json_string(reply);
+    }
+
+    LoginTable logins;
+    json_object *reply;
+};
+
+TEST_F(DispatchTest, UndispatchableEnvelopes)
+{
+    EXPECT_EQ(run({{"opt", "main"}}), R"({ "error": 20100000 })");
+    json_object_put(reply);
+    reply = json_object_new_object();
+    EXPECT_EQ(run({{"opt", "nosuch"}, {"fname", "x"}, {"function", "get"}}),
+              R"({ "error": 20100000 })");
+    json_object_put(reply);
+    reply = json_object_new_object();
+    EXPECT_EQ(run({{"opt", "absent"}, {"fname", "x"}, {"function", "get"}}),
+              R"({ "error": 20100000 })");
+    json_object_put(reply);
+    reply = json_object_new_object();
+    EXPECT_EQ(run({{"opt", "main"}, {"fname", "x"}, {"function", "put"}}),
+              R"({ "opt": "main", "fname": "x", "error": 20100000 })");
+}
+
+TEST_F(DispatchTest, SuccessfulReplyMemberOrderAndEscapes)
+{
+    EXPECT_EQ(
+        run({{"opt", "mininfo"}, {"fname", "a/b"}, {"function", "set"}}),
+        R"({ "opt": "mininfo", "fname": "a\/b", "function": "set", "value": 7, "error": 0 })");
+}
+
+TEST_F(DispatchTest, ProtectedHandlerNeedsLoggedInClient)
+{
+    auto secret = {std::pair{"opt", "secret"}, {"fname", "x"}, {"function", "get"}};
+    EXPECT_EQ(run(secret),
+              R"({ "opt": "secret", "fname": "x", "function": "get", "error": 10007 })");
+    EXPECT_EQ(logins.size(), 0u);  // a request alone never logs a client in
+    logins.add("192.168.1.5");
+    json_object_put(reply);
+    reply = json_object_new_object();
+    EXPECT_EQ(run(secret),
+              R"({ "opt": "secret", "fname": "x", "function": "get", "value": 7, "error": 0 })");
+}
+
+TEST_F(DispatchTest, LoopbackAndMissingAddressAreNeverLoggedIn)
+{
+    logins.add("127.0.0.1");
+    for (const char *client : {"127.0.0.1", static_cast<const char *>(nullptr)}) {
+        json_object_put(reply);
+        reply = json_object_new_object();
+        EXPECT_NE(
+            run({{"opt", "secret"}, {"fname", "x"}, {"function", "get"}}, client).find("10007"),
+            std::string::npos);
+    }
+}
+
+TEST_F(DispatchTest, OpenPages)
+{
+    struct Case {
+        const char *opt, *function;
+        bool open;
+    } cases[] = {
+        {"login", "set", true}, {"mininfo", "get", true}, {"main", "get", true},
+        {"lang", "get", true},  {"lang", "set", false},   {"secret", "set", false},
+    };
+    for (const Case &c : cases) {
+        json_object_put(reply);
+        reply = json_object_new_object();
+        std::string text = run({{"opt", c.opt}, {"fname", "x"}, {"function", c.function}});
+        EXPECT_EQ(text.find("\"value\": 7") != std::string::npos, c.open) << c.opt << " " << text;
+    }
+}
+
+TEST(ReplyText, ControlCharactersOtherThanBTNRAreUnicodeEscapes)
+{
+    struct Case {
+        const char *value, *text;
+    } cases[] = {
+        {"a\fb", R"({ "v": "a\u000cb" })"},
+        {"\\f\\\f\x01", R"({ "v": "\\f\\\u000c\u0001" })"},  // backslash before "f" / form feed
+        {"\b\t\n\r/", R"({ "v": "\b\t\n\r\/" })"},
+    };
+    for (const Case &c : cases) {
+        json_object *reply = json_object_new_object();
+        reply_str(reply, "v", c.value);
+        std::string scratch;
+        EXPECT_STREQ(reply_text(reply, scratch), c.text) << c.text;
+        json_object_put(reply);
+    }
+}
+
+}  // namespace
+}  // namespace webapid

@@ -1,0 +1,170 @@
+#include "http_request.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <climits>
+
+#include "log.h"
+#include "secret_mask.h"
+
+namespace webapid {
+namespace {
+
+constexpr std::string_view kContentLength = "Content-Length:";
+constexpr std::string_view kAcceptEncoding = "Accept-Encoding";
+constexpr auto npos = std::string_view::npos;
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decimal number as atoi reads it, clamped so that adding the separator length
+// can never overflow; an absurd length just keeps the request incomplete.
+long announced_length(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<long>(v * 10 + (text[i] - '0'), INT_MAX);
+    return negative ? -v : v;
+}
+
+void log_masked(bool error, const char *func, int site, const char *fmt, std::string_view text)
+{
+    std::string masked = mask_secrets(text);
+    if (error)
+        log_error(func, site, fmt, masked.c_str());
+    else
+        log_line(func, site, fmt, masked.c_str());
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view in)
+{
+    std::string out;
+    for (size_t i = 0; i < in.size() && out.size() < kParamValueMax; ++i) {
+        int hi, lo;
+        if (in[i] == '%' && i + 2 < in.size() && (hi = hex_value(in[i + 1])) >= 0 &&
+            (lo = hex_value(in[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+void parse_params(std::string_view text, Request &req)
+{
+    while (!text.empty()) {
+        size_t amp = text.find('&');
+        std::string_view piece = text.substr(0, amp);
+        size_t eq = piece.find('=');
+        if (eq != npos)
+            req.params.emplace_back(std::string(piece.substr(0, eq)),
+                                    percent_decode(piece.substr(eq + 1)));
+        if (amp == npos) break;
+        text.remove_prefix(amp + 1);
+    }
+}
+
+bool header_value(std::string_view headers, std::string_view name, std::string &value,
+                  size_t max_len)
+{
+    size_t at = headers.find(name);
+    if (at == npos) return false;
+    size_t end = headers.find("\r\n", at);
+    size_t start = at + name.size() + 2;  // skip the ": " unexamined
+    if (end == npos || end < start) return false;
+    value.assign(headers.substr(start, std::min(end - start, max_len)));
+    return true;
+}
+
+ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &req,
+                                ParsedHeaders &headers)
+{
+    static const char *const fn = "con_check_read_finish";
+    std::string_view text(data, strlen(data));
+    size_t head_end = text.find("\r\n\r\n");
+    if (head_end == npos) return ReadCheck::kIncomplete;
+
+    long announced = 0;
+    size_t cl = text.find(kContentLength);
+    if (cl != npos && cl > head_end) {
+        log_masked(true, fn, 188, "request = %s\n\n", text);
+    } else if (cl != npos) {
+        announced = announced_length(text.substr(cl + kContentLength.size()));
+        if (static_cast<long>(text.size() - head_end) < announced + 4)
+            return ReadCheck::kIncomplete;
+    }
+    if (text.size() != used) {
+        log_error(fn, 198, "len is not right\n");
+        std::string masked = mask_secrets(text);
+        log_error(fn, 199, "confd=%d,request = %s,len=%d,used=%d\n\n", fd, masked.c_str(),
+                  static_cast<int>(text.size()), static_cast<int>(used));
+    }
+
+    size_t slash = text.find('/');
+    if (slash == npos) {
+        log_line(fn, 203, "error1\n\n");
+        return ReadCheck::kRejected;
+    }
+    size_t space = text.find(' ', slash);
+    if (space == npos) {
+        log_line(fn, 209, "error2\n\n");
+        return ReadCheck::kRejected;
+    }
+    std::string_view uri = text.substr(slash, space - slash);
+    log_line(fn, 214, "uri=%s,fd=%d\n\n", mask_secrets(uri).c_str(), fd);
+    size_t q = uri.find('?');
+    if (q == npos) {
+        log_line(fn, 217, "error3\n\n");
+        return ReadCheck::kRejected;
+    }
+
+    // The header block runs from after the request path to the blank line; the
+    // body from after the blank line (a space inside the body, where the path
+    // had no space of its own, ends both the path and the body).
+    std::string_view header_text;
+    if (space + 1 <= head_end) header_text = text.substr(space + 1, head_end - space - 1);
+    std::string_view body = text.substr(head_end + 4);
+    if (space > head_end) body = body.substr(0, space - head_end - 4);
+    if (!body.empty()) {
+        if (static_cast<long>(body.size()) != announced)
+            log_error(fn, 227, "plen=%d,endquery=%d\n", static_cast<int>(announced),
+                      static_cast<int>(body.size()));
+        log_masked(false, fn, 228, "enduri=%s\n\n", body);
+    }
+
+    headers.has_ip_from = header_value(header_text, "IP-FROM", headers.ip_from, kIpFromMax);
+
+    req.gzip_accepted = false;
+    size_t ae = header_text.find(kAcceptEncoding);
+    if (ae != npos) {
+        size_t end = header_text.find("\r\n", ae + kAcceptEncoding.size());
+        if (end != npos) {
+            std::string_view v =
+                header_text.substr(ae + kAcceptEncoding.size(), end - ae - kAcceptEncoding.size());
+            printf("Accept-Encoding=%.*s\n", static_cast<int>(v.size()), v.data());
+            req.gzip_accepted = v.find("gzip") != npos;
+        }
+    }
+
+    req.path.assign(uri.substr(0, q));
+    parse_params(uri.substr(q + 1), req);
+    parse_params(body, req);
+    return ReadCheck::kComplete;
+}
+
+}  // namespace webapid

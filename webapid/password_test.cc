@@ -1,0 +1,34 @@
+#include "password.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace webapid {
+namespace {
+
+TEST(Password, HashIsSaltedSha512AndVerifies)
+{
+    std::string a = password_hash("Wt4pz");
+    std::string b = password_hash("Wt4pz");
+    ASSERT_EQ(a.compare(0, 3, "$6$"), 0);
+    EXPECT_NE(a, b);  // fresh salt each time
+    EXPECT_LT(a.size(), static_cast<size_t>(kStoredPasswordSize));
+    EXPECT_TRUE(password_matches(a.c_str(), "Wt4pz"));
+    EXPECT_TRUE(password_matches(b.c_str(), "Wt4pz"));
+    EXPECT_FALSE(password_matches(a.c_str(), "wt4pz"));
+    EXPECT_FALSE(password_matches(a.c_str(), ""));
+    EXPECT_FALSE(password_matches(a.c_str(), a.c_str()));  // the hash is not the password
+}
+
+TEST(Password, PlainStoredTextComparesExactly)
+{
+    EXPECT_FALSE(password_is_hashed("Wt4pz"));
+    EXPECT_TRUE(password_matches("Wt4pz", "Wt4pz"));
+    EXPECT_FALSE(password_matches("Wt4pz", "Wt4p"));
+    EXPECT_FALSE(password_matches("Wt4pz", "Wt4pzz"));
+    EXPECT_FALSE(password_matches(nullptr, "x"));
+}
+
+}  // namespace
+}  // namespace webapid
