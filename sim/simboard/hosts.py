@@ -8,8 +8,8 @@ of the board's (same programs, repository and build tree) with its own /proc,
 board port (cable.py):
 
   lan  host name "lan-host", cabled to eth0, a port of br-lan. busybox udhcpc
-       keeps a lease and starts over whenever the link comes back, as a PC's
-       network manager does.
+       keeps a lease (sending the host name) and starts over whenever the link
+       comes back, as a PC's network manager does.
   wan  host name "provider", cabled to the WAN port eth1. 10.0.0.1/24, the WAN
        gateway; busybox udhcpd leases 10.0.0.2 to the board's own WAN MAC and
        10.0.0.100-199 to any other (a cloned MAC).
@@ -118,7 +118,8 @@ class Host:
             self.daemon.wait()
         self.daemon = self.spawn(
             ["/sim/bin/udhcpc", "-f", "-i", "eth0", "-s", "/sim/bin/dhcp.script",
-             "-p", "/run/udhcpc.pid", "-t", "3", "-T", "1", "-A", "1"],
+             "-p", "/run/udhcpc.pid", "-t", "3", "-T", "1", "-A", "1",
+             "-x", f"hostname:{HOSTNAME[self.name]}"],
             "/var/log/udhcpc.log", RESOLV_FILE="/run/resolv.conf", RESOLV_TAG="eth0")
 
     def dhcp_server(self):

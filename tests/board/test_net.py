@@ -79,7 +79,7 @@ def test_lan_host_leases_from_the_configured_pool(board):
     assert lease.endswith("/24")
     mac = lan_mac(board)
     lines = [l.split() for l in board.read("/tmp/dhcp.leases").splitlines()]
-    assert [l[2] for l in lines if l[1] == mac] == [ip]
+    assert [l[2:4] for l in lines if l[1] == mac] == [[ip, "lan-host"]]
     out = board.exec("busybox", "wget", "-q", "-O-", f"http://192.168.1.1:81{PAGE}",
                      host="lan").stdout
     assert '"opt": "mininfo"' in out
