@@ -29,6 +29,7 @@ import time
 from pathlib import Path
 
 from . import cable, layout, network, rootfs
+from . import svc
 from .svc import NET_DIR
 from .syscalls import MS_NODEV, MS_NOSUID, MS_PRIVATE, MS_REC, bind, mount
 
@@ -123,7 +124,7 @@ class Host:
             "/var/log/udhcpc.log", RESOLV_FILE="/run/resolv.conf", RESOLV_TAG="eth0")
 
     def dhcp_server(self):
-        board_wan_mac = layout.mac_text(layout.base_mac(self.state), 1)
+        board_wan_mac = Path(svc.WAN_MAC).read_text().strip()
         net = PROVIDER.network
         Path("/run/udhcpd.conf").write_text(
             "interface eth0\n"

@@ -46,9 +46,11 @@ def _mtu(text, default=1500):
 
 
 def _factory_wan_mac():
-    """eth1's own MAC: the one after eth0's (eth0 keeps the base MAC)."""
-    octets = [int(b, 16) for b in Path("/sys/class/net/eth0/address").read_text().split(":")]
-    return layout.mac_text(octets, 1)
+    """eth1's own MAC (a cloned one replaces it while set)."""
+    try:
+        return Path(svc.WAN_MAC).read_text().strip()
+    except OSError:
+        return Path(f"/sys/class/net/{WAN_DEV}/address").read_text().strip()
 
 
 def _resolver(blocks):

@@ -8,6 +8,7 @@ import time
 from pathlib import Path
 
 NET_DIR = "/sim/net"   # the board's network bookkeeping (host side: STATE/sim/net)
+WAN_MAC = f"{NET_DIR}/wan.mac"  # eth1's own MAC
 
 
 def note(msg):
