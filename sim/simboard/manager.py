@@ -164,6 +164,22 @@ class Board:
                                      stderr=subprocess.STDOUT, env=env, start_new_session=True)
                 (self.state / f"host-{name}.pid").write_text(f"{p.pid}\n")
 
+    def wait_network(self, timeout=10.0):
+        """Waits (at most timeout seconds) until the network of the boot has settled:
+        the WAN has its first lease from the provider, or its final state. The boot
+        itself does not wait for it; tests that compare what the board reports from
+        one moment to the next do."""
+        wan = self.state / "sim" / "net" / "wan"
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if "waiting" not in wan.read_text():
+                    return True
+            except OSError:
+                pass
+            time.sleep(0.01)
+        return False
+
     def host_pid(self, name):
         """Host pid of PID 1 of host NAME, waiting while it is still coming up."""
         self._require_running()

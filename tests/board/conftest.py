@@ -225,7 +225,8 @@ _running = set()
 
 def start_board(state, ui=False):
     """Boots a board in `state` (with ui, also its front web server); a board that does
-    not come up fails the test with its log."""
+    not come up fails the test with its log. The board comes with its network settled
+    (the factory WAN's first lease from the provider)."""
     error = None
     for _ in range(5):  # a port chosen free may be taken before the relay binds it
         board = Board(state, build_dir())
@@ -235,6 +236,7 @@ def start_board(state, ui=False):
             board.start(port, ui_port)
             handle = BoardHandle(board, port, ui_port)
             _running.add(handle)
+            board.wait_network()
             return handle
         except BoardError as e:
             error = e

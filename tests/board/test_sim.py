@@ -42,7 +42,6 @@ def make_queue(b):
 
 def test_interfaces_macs_and_addresses(module_board):
     b = module_board
-    b.wait_wan()  # the factory WAN takes its lease from the provider
     addrs = {l.split()[0]: l.split()[2:] for l in b.exec("ip", "-br", "-4", "addr").stdout.splitlines()}
     assert addrs["br-lan"] == ["192.168.1.1/24", "192.168.1.100/32"]
     assert addrs["eth1"] == ["10.0.0.2/24"]

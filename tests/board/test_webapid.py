@@ -264,7 +264,6 @@ def test_main_members_in_order_with_and_without_5g(board):
     for flag in ("1", "4294967296"):   # any non-zero number, also past the int range
         assert call(board, "opt=main&fname=x&function=get&login=" + flag)["error"] == 10007
     assert login(board)["error"] == 0
-    board.wait_wan()
     values, _ = main_page(board, "&login=1")
     assert values["wifipasswd"] == nv(board, "WPAPSK1")
     assert values["lanip"] == nv(board, "lanIpAddr")
