@@ -7,6 +7,7 @@ import pytest
 
 from pages import (HOSTILE_FIELD, api, assert_hostile_ran_nothing, call, login, messages,
                    staged, uci_get, wait_message)
+from traffic import PROVIDER, connect, serve
 
 
 class List:
@@ -386,45 +387,6 @@ def test_failed_commit_is_refused_without_message(board):
 
 # --- effect on real packets (hosts beside the board) ---------------------------------
 
-from conftest import BoardHandle  # noqa: E402
-
-needs_hosts = pytest.mark.skipif(not hasattr(BoardHandle, "lan_lease"),
-                                 reason="the board has no hosts beside it yet")
-
-PROVIDER = "10.0.0.1"
-# A TCP service for a host: tells each client the address it came from.
-SERVER = """
-import socket, sys
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("", int(sys.argv[1])))
-s.listen(8)
-while True:
-    c, peer = s.accept()
-    c.sendall(("hello " + peer[0] + "\\n").encode())
-    c.close()
-"""
-# A TCP client: prints what the service said, or why there was no answer.
-CLIENT = """
-import socket, sys
-try:
-    with socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=2) as s:
-        print(s.recv(100).decode().strip())
-except OSError as e:
-    print(type(e).__name__)
-"""
-
-
-def serve(board, host, port):
-    board.exec("sh", "-c", f'python3 -c "$1" {port} >/dev/null 2>&1 &', "sh", SERVER,
-               host=host, check=True)
-    board.wait_for(lambda: f":{port} " in board.exec("ss", "-ltnH", host=host).stdout,
-                   10, f"service on {host}:{port}")
-
-
-def connect(board, host, addr, port):
-    return board.exec("python3", "-c", CLIENT, addr, str(port), host=host).stdout.strip()
-
 
 def wait_connect(board, host, addr, port, answer):
     """Waits until a connection gets `answer` (the firewall restarts after the page replied)."""
@@ -432,7 +394,6 @@ def wait_connect(board, host, addr, port, answer):
                    f"{answer!r} from {addr}:{port} on the {host} host")
 
 
-@needs_hosts
 def test_port_forward_carries_a_connection_to_the_lan_host(board):
     board.wait_wan()
     host = board.lan_lease().split("/")[0]
@@ -456,7 +417,6 @@ def test_port_forward_carries_a_connection_to_the_lan_host(board):
     wait_connect(board, "wan", "10.0.0.2", 8080, "ConnectionRefusedError")
 
 
-@needs_hosts
 def test_source_filters_stop_the_lan_host(board):
     board.wait_wan()
     ip = board.lan_lease().split("/")[0]
