@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -47,6 +48,22 @@ TEST(TimeZone, TellingRows)
         EXPECT_STREQ(r.name, name);
         EXPECT_STREQ(r.tz, tz2);
     }
+}
+
+// 98 distinct TZ strings occur in the table; Namibia's rule with summer time is
+// one of them.
+TEST(TimeZone, DistinctRules)
+{
+    std::set<std::string> rules;
+    for (int i = 0; i < COMLIB_TZ_COUNT; ++i) {
+        char name[64], tz[128];
+        ASSERT_EQ(0, getSysZoneByIndexComlib(i, name, tz));
+        rules.insert(tz);
+    }
+    EXPECT_EQ(98u, rules.size());
+    char tz[128] = {};
+    EXPECT_EQ(51, getSysZoneComlib("Africa/Windhoek", tz));
+    EXPECT_STREQ("WAT-1WAST,M9.1.0,M4.1.0", tz);
 }
 
 TEST(TimeZone, UnknownNamesAndIndexes)
