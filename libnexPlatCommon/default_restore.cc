@@ -17,12 +17,17 @@ namespace defaults = platform::defaults;
 const char kDefaultsPath[] = "/webs/default.cfg";
 constexpr size_t kSsidMax = 31;
 
-// A piece that fills the buffer without a line end is the start of a line
-// too long for it; reading on would take its tail for a line of its own.
-bool isCutLine(const char *line, FILE *f)
+enum class Read { kEnd, kLine, kTooLong };
+
+// One line into the 1024-byte buffer. A piece that fills the buffer without a
+// line end is the start of a line of 1023 characters or more: such a line is
+// malformed wherever it stands, so its tail is never read as a line of its own.
+Read read_line(FILE *f, char (&line)[defaults::kLineBuffer])
 {
+    if (!std::fgets(line, sizeof line, f)) return Read::kEnd;
     size_t n = std::strlen(line);
-    return n == defaults::kLineBuffer - 1 && line[n - 1] != '\n' && !std::feof(f);
+    if (n == sizeof line - 1 && line[n - 1] != '\n' && !std::feof(f)) return Read::kTooLong;
+    return Read::kLine;
 }
 
 // Makes SSID1 unique with the last three bytes of the wireless MAC and
@@ -56,8 +61,9 @@ extern "C" int systemRestorePlatformlib(void)
         return -1;
     }
     char line[defaults::kLineBuffer];
+    Read got = Read::kEnd;
     bool header = false;
-    while (!header && std::fgets(line, sizeof line, f.get()))
+    while (!header && (got = read_line(f.get(), line)) == Read::kLine)
         header = !defaults::isIgnored(line) && defaults::isHeader(line);
     if (!header) {
         std::printf("file format error!\n");
@@ -65,10 +71,10 @@ extern "C" int systemRestorePlatformlib(void)
     }
 
     bool written = false;
-    while (std::fgets(line, sizeof line, f.get())) {
-        if (defaults::isIgnored(line)) continue;
+    while ((got = read_line(f.get(), line)) != Read::kEnd) {
+        if (got == Read::kLine && defaults::isIgnored(line)) continue;
         defaults::Entry e;
-        if (isCutLine(line, f.get()) || !defaults::parseEntry(line, e)) {
+        if (got == Read::kTooLong || !defaults::parseEntry(line, e)) {
             if (written) nvram_commit_Platformlib();
             std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
             return -1;

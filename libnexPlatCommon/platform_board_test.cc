@@ -384,6 +384,26 @@ TEST(DefaultRestore, OverlongLineIsMalformed)
     EXPECT_THAT(nv("SSID1"), Not(HasSubstr("aaaa")));
 }
 
+// The limit holds for every line: the tail of a long comment or of a long line
+// before the header never counts as a line of its own.
+TEST(DefaultRestore, OverlongCommentOrPreambleLineIsMalformed)
+{
+    setNv("SSID1", "unchanged");
+    nvram_commit_Platformlib();
+    const std::string pad(1023, 'x');
+    writeFile(kDefaults, "Default\n#" + pad + "SSID1=fromtail\n");
+    Restore r = restore();
+    EXPECT_EQ(r.result, -1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("file format error!"));
+    EXPECT_EQ(nv("SSID1"), "unchanged");
+
+    writeFile(kDefaults, pad + "Default\nSSID1=afterfakeheader\n");
+    r = restore();
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.out, "file format error!\n");
+    EXPECT_EQ(nv("SSID1"), "unchanged");
+}
+
 TEST(DefaultRestore, WithoutWirelessMacTheSsidStaysAsRestored)
 {
     PartitionImages images;  // no Factory partition on this flash
