@@ -7,6 +7,7 @@
 #include "action_plan.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
+#include "number.h"
 
 namespace sysctld {
 
@@ -23,7 +24,7 @@ int read_number(const char *name)
     char value[32];
     std::memset(value, 0, sizeof value);
     nvram_get_Platformlib(name, value, sizeof value);
-    return decimal_value(value);
+    return base::decimal_int(value);
 }
 
 }  // namespace
