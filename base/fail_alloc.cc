@@ -48,59 +48,63 @@ AllocFailure::~AllocFailure()
 
 }  // namespace base
 
-void *operator new(std::size_t size)
+// The replacements must be seen by the shared libraries the program loads,
+// whatever visibility the build gives by default.
+#define REPLACEMENT __attribute__((visibility("default")))
+
+REPLACEMENT void *operator new(std::size_t size)
 {
     return allocate_or_throw(size);
 }
-void *operator new[](std::size_t size)
+REPLACEMENT void *operator new[](std::size_t size)
 {
     return allocate_or_throw(size);
 }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+REPLACEMENT void *operator new(std::size_t size, const std::nothrow_t &) noexcept
 {
     return allocate(size);
 }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+REPLACEMENT void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
 {
     return allocate(size);
 }
-void *operator new(std::size_t size, std::align_val_t align)
+REPLACEMENT void *operator new(std::size_t size, std::align_val_t align)
 {
     return allocate_aligned_or_throw(size, align);
 }
-void *operator new[](std::size_t size, std::align_val_t align)
+REPLACEMENT void *operator new[](std::size_t size, std::align_val_t align)
 {
     return allocate_aligned_or_throw(size, align);
 }
-void operator delete(void *p) noexcept
+REPLACEMENT void operator delete(void *p) noexcept
 {
     std::free(p);
 }
-void operator delete[](void *p) noexcept
+REPLACEMENT void operator delete[](void *p) noexcept
 {
     std::free(p);
 }
-void operator delete(void *p, std::size_t) noexcept
+REPLACEMENT void operator delete(void *p, std::size_t) noexcept
 {
     std::free(p);
 }
-void operator delete[](void *p, std::size_t) noexcept
+REPLACEMENT void operator delete[](void *p, std::size_t) noexcept
 {
     std::free(p);
 }
-void operator delete(void *p, std::align_val_t) noexcept
+REPLACEMENT void operator delete(void *p, std::align_val_t) noexcept
 {
     std::free(p);
 }
-void operator delete[](void *p, std::align_val_t) noexcept
+REPLACEMENT void operator delete[](void *p, std::align_val_t) noexcept
 {
     std::free(p);
 }
-void operator delete(void *p, std::size_t, std::align_val_t) noexcept
+REPLACEMENT void operator delete(void *p, std::size_t, std::align_val_t) noexcept
 {
     std::free(p);
 }
-void operator delete[](void *p, std::size_t, std::align_val_t) noexcept
+REPLACEMENT void operator delete[](void *p, std::size_t, std::align_val_t) noexcept
 {
     std::free(p);
 }

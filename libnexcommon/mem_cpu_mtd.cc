@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include "c_boundary.h"
 
 namespace nexcommon {
 
@@ -71,75 +72,83 @@ extern "C" {
 
 int getMemInfoComlib(unsigned long *total, unsigned long *free)
 {
-    unsigned long memTotal = 0, memFree = 0;
-    if (total) *total = 0;
-    if (free) *free = 0;
-    UniqueFile f = openFile("/proc/meminfo", "r");
-    if (!f) return 0;
-    char line[128];
-    while (readLineCut(f.get(), line, sizeof line)) {
-        char name[32] = {}, value[32] = {};
-        if (sscanf(line, "%31s %31s", name, value) != 2) continue;
-        if (strncmp(name, "MemTotal", 8) == 0)
-            memTotal = strtoul(value, nullptr, 10);
-        else if (strncmp(name, "MemFree", 7) == 0)
-            memFree = strtoul(value, nullptr, 10);
-    }
-    memTotal = roundMemTotal(memTotal);
-    if (total) *total = memTotal;
-    if (free) *free = memFree;
-    return memUsePercent(memTotal, memFree);
+    return base::c_boundary<int>(0, [&]() -> int {
+        unsigned long memTotal = 0, memFree = 0;
+        if (total) *total = 0;
+        if (free) *free = 0;
+        UniqueFile f = open_file("/proc/meminfo", "r");
+        if (!f) return 0;
+        char line[128];
+        while (readLineCut(f.get(), line, sizeof line)) {
+            char name[32] = {}, value[32] = {};
+            if (sscanf(line, "%31s %31s", name, value) != 2) continue;
+            if (strncmp(name, "MemTotal", 8) == 0)
+                memTotal = strtoul(value, nullptr, 10);
+            else if (strncmp(name, "MemFree", 7) == 0)
+                memFree = strtoul(value, nullptr, 10);
+        }
+        memTotal = roundMemTotal(memTotal);
+        if (total) *total = memTotal;
+        if (free) *free = memFree;
+        return memUsePercent(memTotal, memFree);
+    });
 }
 
 int getCpuUsePercentComlib(void)
 {
-    UniqueFile f = openFile("/proc/stat", "r");
-    if (!f) return 0;
-    CpuSample first = readCpuLine(f.get());
-    sleep(1);
-    // /proc files are regenerated on every read from the start.
-    rewind(f.get());
-    CpuSample second = readCpuLine(f.get());
-    return cpuUsePercent(first.total, first.idle, second.total, second.idle);
+    return base::c_boundary<int>(0, [&]() -> int {
+        UniqueFile f = open_file("/proc/stat", "r");
+        if (!f) return 0;
+        CpuSample first = readCpuLine(f.get());
+        sleep(1);
+        // /proc files are regenerated on every read from the start.
+        rewind(f.get());
+        CpuSample second = readCpuLine(f.get());
+        return cpuUsePercent(first.total, first.idle, second.total, second.idle);
+    });
 }
 
 int mtdOpenComlib(const char *name, int flags)
 {
-    if (!name) return -1;
-    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
-    if (!mtd) return -1;
-    char line[80];
-    while (readLineCut(mtd.get(), line, sizeof line)) {
-        int dev = 0;
-        if (sscanf(line, "mtd%d:", &dev) != 1 || !strstr(line, name)) continue;
-        char path[32];
-        snprintf(path, sizeof path, "/dev/mtd/%d", dev);
-        int fd = board_open(path, flags | O_CLOEXEC);
-        if (fd < 0) {
-            snprintf(path, sizeof path, "/dev/mtd%d", dev);
-            fd = board_open(path, flags | O_CLOEXEC);
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!name) return -1;
+        UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
+        if (!mtd) return -1;
+        char line[80];
+        while (readLineCut(mtd.get(), line, sizeof line)) {
+            int dev = 0;
+            if (sscanf(line, "mtd%d:", &dev) != 1 || !strstr(line, name)) continue;
+            char path[32];
+            snprintf(path, sizeof path, "/dev/mtd/%d", dev);
+            int fd = board_open(path, flags | O_CLOEXEC);
+            if (fd < 0) {
+                snprintf(path, sizeof path, "/dev/mtd%d", dev);
+                fd = board_open(path, flags | O_CLOEXEC);
+            }
+            if (fd < 0) {
+                printf("\ndev:%s,ret:%d, name:%s\n", path, fd, name);
+                perror("open mtd err:");
+            }
+            return fd;
         }
-        if (fd < 0) {
-            printf("\ndev:%s,ret:%d, name:%s\n", path, fd, name);
-            perror("open mtd err:");
-        }
-        return fd;
-    }
-    return -1;
+        return -1;
+    });
 }
 
 int getMtdPartSizeComlib(const char *name)
 {
-    if (!name) return 0;
-    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
-    if (!mtd) return 0;
-    char line[128];
-    while (readLineCut(mtd.get(), line, sizeof line)) {
-        char dev[32] = {}, size[32] = {}, erase[32] = {}, part[32] = {};
-        if (sscanf(line, "%31s %31s %31s %31s", dev, size, erase, part) != 4) continue;
-        if (strcmp(part, name) == 0) return static_cast<int>(strtol(size, nullptr, 16));
-    }
-    return 0;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!name) return 0;
+        UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
+        if (!mtd) return 0;
+        char line[128];
+        while (readLineCut(mtd.get(), line, sizeof line)) {
+            char dev[32] = {}, size[32] = {}, erase[32] = {}, part[32] = {};
+            if (sscanf(line, "%31s %31s %31s %31s", dev, size, erase, part) != 4) continue;
+            if (strcmp(part, name) == 0) return static_cast<int>(strtol(size, nullptr, 16));
+        }
+        return 0;
+    });
 }
 
 }  // extern "C"

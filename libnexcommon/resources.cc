@@ -4,13 +4,6 @@
 
 namespace nexcommon {
 
-UniqueFile openFile(const char *path, const char *mode)
-{
-    char withCloexec[8];
-    snprintf(withCloexec, sizeof withCloexec, "%se", mode);
-    return UniqueFile(fopen(path, withCloexec));
-}
-
 bool readLineCut(FILE *f, char *buf, int size)
 {
     if (size < 2) return false;
