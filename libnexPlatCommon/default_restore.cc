@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "c_boundary.h"
 
 namespace {
 
@@ -54,37 +55,39 @@ bool personaliseSsid()
 
 extern "C" int systemRestorePlatformlib(void)
 {
-    platform::File f(kDefaultsPath, "r");
-    if (!f) {
-        std::perror("fopen");
-        std::printf("[%s] file is noexist \n", "systemRestorePlatformlib");
-        return -1;
-    }
-    char line[defaults::kLineBuffer];
-    Read got = Read::kEnd;
-    bool header = false;
-    while (!header && (got = read_line(f.get(), line)) == Read::kLine)
-        header = !defaults::isIgnored(line) && defaults::isHeader(line);
-    if (!header) {
-        std::printf("file format error!\n");
-        return -1;
-    }
-
-    bool written = false;
-    while ((got = read_line(f.get(), line)) != Read::kEnd) {
-        if (got == Read::kLine && defaults::isIgnored(line)) continue;
-        defaults::Entry e;
-        if (got == Read::kTooLong || !defaults::parseEntry(line, e)) {
-            if (written) nvram_commit_Platformlib();
-            std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
+    return base::c_boundary<int>(-1, [&]() -> int {
+        platform::File f(kDefaultsPath, "r");
+        if (!f) {
+            std::perror("fopen");
+            std::printf("[%s] file is noexist \n", "systemRestorePlatformlib");
             return -1;
         }
-        nvram_set_Platformlib(e.name.c_str(), e.value.c_str());
-        written = true;
-    }
+        char line[defaults::kLineBuffer];
+        Read got = Read::kEnd;
+        bool header = false;
+        while (!header && (got = read_line(f.get(), line)) == Read::kLine)
+            header = !defaults::isIgnored(line) && defaults::isHeader(line);
+        if (!header) {
+            std::printf("file format error!\n");
+            return -1;
+        }
 
-    if (!personaliseSsid() && written) nvram_commit_Platformlib();
-    std::printf("ok setValue_all over\n ");
-    nvram_commit(1);
-    return 0;
+        bool written = false;
+        while ((got = read_line(f.get(), line)) != Read::kEnd) {
+            if (got == Read::kLine && defaults::isIgnored(line)) continue;
+            defaults::Entry e;
+            if (got == Read::kTooLong || !defaults::parseEntry(line, e)) {
+                if (written) nvram_commit_Platformlib();
+                std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
+                return -1;
+            }
+            nvram_set_Platformlib(e.name.c_str(), e.value.c_str());
+            written = true;
+        }
+
+        if (!personaliseSsid() && written) nvram_commit_Platformlib();
+        std::printf("ok setValue_all over\n ");
+        nvram_commit(1);
+        return 0;
+    });
 }

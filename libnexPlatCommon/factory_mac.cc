@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "c_boundary.h"
 
 namespace {
 
@@ -62,37 +63,42 @@ int formatMac(int (*reader)(unsigned char *), char *text)
 
 extern "C" int flash_read_wlan_mac_ar9331(unsigned char *mac)
 {
-    return readSix("art", kArtWlanMac, mac);
+    return base::c_boundary<int>(-1, [&]() -> int { return readSix("art", kArtWlanMac, mac); });
 }
 
 extern "C" int flashReadWirelessMacPlatformlib(unsigned char *mac)
 {
-    return readSix("Factory", kFactoryWlanMac, mac);
+    return base::c_boundary<int>(-1,
+                                 [&]() -> int { return readSix("Factory", kFactoryWlanMac, mac); });
 }
 
 extern "C" int flashReadWlanNetMacPlatformlib(unsigned char *mac)
 {
-    return flashReadWirelessMacPlatformlib(mac);
+    return base::c_boundary<int>(-1, [&]() -> int { return flashReadWirelessMacPlatformlib(mac); });
 }
 
 extern "C" int flashReadWanMacPlatformlib(unsigned char *mac)
 {
-    return readSix("Factory", kFactoryWanMac, mac);
+    return base::c_boundary<int>(-1,
+                                 [&]() -> int { return readSix("Factory", kFactoryWanMac, mac); });
 }
 
 extern "C" int flashReadNicConfPlatformlib(unsigned char *bytes)
 {
-    return readSix("Factory", kFactoryNicConf, bytes);
+    return base::c_boundary<int>(
+        -1, [&]() -> int { return readSix("Factory", kFactoryNicConf, bytes); });
 }
 
 extern "C" int getWlanMacFromFlashPlatformlib(char *text)
 {
-    return formatMac(flashReadWlanNetMacPlatformlib, text);
+    return base::c_boundary<int>(
+        0, [&]() -> int { return formatMac(flashReadWlanNetMacPlatformlib, text); });
 }
 
 extern "C" int getFormatWanMacFromFlashPlatformlib(char *text)
 {
-    return formatMac(flashReadWanMacPlatformlib, text);
+    return base::c_boundary<int>(
+        0, [&]() -> int { return formatMac(flashReadWanMacPlatformlib, text); });
 }
 
 // The block holding the address is read, patched, erased and written back:
@@ -100,16 +106,18 @@ extern "C" int getFormatWanMacFromFlashPlatformlib(char *text)
 // the old and new address behind while reporting success.
 extern "C" int writeWlanMacToFlashPlatformlib(const char *text)
 {
-    if (!text) return 0;
-    unsigned int f[kMacLength];
-    if (std::sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x:", &f[0], &f[1], &f[2], &f[3], &f[4],
-                    &f[5]) < kMacLength)
-        return 0;
-    unsigned char mac[kMacLength];
-    for (int i = 0; i < kMacLength; ++i)
-        mac[i] = static_cast<unsigned char>(f[i]);
-    Fd fd{mtdOpenComlib("Factory", kReadWrite)};
-    if (fd.fd < 0) return 0;
-    if (flash::writeRangeAt(fd.fd, mac, kFactoryWlanMac, kMacLength) < 0) return 0;
-    return 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!text) return 0;
+        unsigned int f[kMacLength];
+        if (std::sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x:", &f[0], &f[1], &f[2], &f[3], &f[4],
+                        &f[5]) < kMacLength)
+            return 0;
+        unsigned char mac[kMacLength];
+        for (int i = 0; i < kMacLength; ++i)
+            mac[i] = static_cast<unsigned char>(f[i]);
+        Fd fd{mtdOpenComlib("Factory", kReadWrite)};
+        if (fd.fd < 0) return 0;
+        if (flash::writeRangeAt(fd.fd, mac, kFactoryWlanMac, kMacLength) < 0) return 0;
+        return 1;
+    });
 }

@@ -1,6 +1,7 @@
 // The platform library inside a simulated board: configuration through the
 // board's UCI store, the board's provisioned flash, its simulated tools
 // (driven by control files in $NEX_SIM/ctl) and its fixed paths.
+#include "fail_alloc.h"
 #include "nexplatcommon.h"
 
 #include "board_fixture.h"
@@ -593,6 +594,29 @@ TEST(WifiStatus, ActionsAndSiteSurvey)
     std::istringstream lines(list);
     for (std::string line; std::getline(lines, line);)
         EXPECT_THAT(line, testing::ContainsRegex("Address|ESSID|Frequency|Quality|Encryption"));
+}
+
+}  // namespace
+
+namespace {
+
+// Out of memory inside the library: each function gives its failure result
+// and no exception reaches the caller.
+TEST(AllocFailure, FunctionsGiveTheirFailureResult)
+{
+    setNv("SSID1", "kept-through-the-failure");
+    nvram_commit_Platformlib();
+    writeFile(kDefaults, "Default\nSSID1=from-defaults-while-failing\n");
+    int restored;
+    testing::internal::CaptureStdout();
+    {
+        base::AllocFailure failing;
+        nvram_set_Platformlib("SSID1", "written-while-failing");
+        restored = systemRestorePlatformlib();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(restored, -1);
+    EXPECT_EQ(nv("SSID1"), "kept-through-the-failure");
 }
 
 }  // namespace

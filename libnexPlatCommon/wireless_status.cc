@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include "c_boundary.h"
 
 namespace {
 
@@ -109,106 +110,125 @@ bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToo
 
 extern "C" int getWifiStaPhyStatusPlatformlib(const char *ifname)
 {
-    return lastStationActive(ifname, nullptr);
+    return base::c_boundary<int>(0, [&]() -> int { return lastStationActive(ifname, nullptr); });
 }
 
 extern "C" int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out)
 {
-    return lastStationActive(ifname, out);
+    return base::c_boundary<int>(0, [&]() -> int { return lastStationActive(ifname, out); });
 }
 
 extern "C" int getWifiStaPhyStatusOldPlatformlib(const char *ifname)
 {
-    char line[kToolLine];
-    if (!firstLineWith(ifCommand("iwconfig ", ifname, ""), "Bit Rate:", line)) return 0;
-    return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        char line[kToolLine];
+        if (!firstLineWith(ifCommand("iwconfig ", ifname, ""), "Bit Rate:", line)) return 0;
+        return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
+    });
 }
 
 extern "C" int getWispPhyStatusPlatformlib(void)
 {
-    char text[kWispText] = {};
-    doShellComlib("iwconfig apcli0", text, sizeof text);
-    return std::strstr(text, "ESSID:\"\"") ? 0 : 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        char text[kWispText] = {};
+        doShellComlib("iwconfig apcli0", text, sizeof text);
+        return std::strstr(text, "ESSID:\"\"") ? 0 : 1;
+    });
 }
 
 extern "C" int getWifiWpsStatusPlatformlib(const char *ifname)
 {
-    char line[kToolLine];
-    return firstLineWith(ifCommand(" wpa_cli -i ", ifname, " status"), "COMPLETED", line) ? 1 : 0;
+    return base::c_boundary<int>(0, [&]() -> int {
+        char line[kToolLine];
+        return firstLineWith(ifCommand(" wpa_cli -i ", ifname, " status"), "COMPLETED", line) ? 1
+                                                                                              : 0;
+    });
 }
 
 extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal, char *quality)
 {
-    if (!signal || !quality) return 0;
-    std::string cmd = ifCommand("iwconfig ", ifname, "");
-    if (cmd.empty()) return 0;
-    platform::Pipe p(cmd);
-    if (!p) return 0;
-    char line[kToolLine];
-    while (std::fgets(line, sizeof line, p.get())) {
-        const char *q = std::strstr(line, "Link Quality");
-        const char *s = std::strstr(line, "Signal level");
-        if (!q || !s) continue;
-        int count = 0;
-        // "Link Quality=70/70  Signal level=-40 dBm": the reading runs from
-        // after the "=" to the "/" or to "dB".
-        if (const char *slash = std::strchr(q, '/')) {
-            copyReading(q + kMarkerWidth, slash, quality);
-            ++count;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!signal || !quality) return 0;
+        std::string cmd = ifCommand("iwconfig ", ifname, "");
+        if (cmd.empty()) return 0;
+        platform::Pipe p(cmd);
+        if (!p) return 0;
+        char line[kToolLine];
+        while (std::fgets(line, sizeof line, p.get())) {
+            const char *q = std::strstr(line, "Link Quality");
+            const char *s = std::strstr(line, "Signal level");
+            if (!q || !s) continue;
+            int count = 0;
+            // "Link Quality=70/70  Signal level=-40 dBm": the reading runs from
+            // after the "=" to the "/" or to "dB".
+            if (const char *slash = std::strchr(q, '/')) {
+                copyReading(q + kMarkerWidth, slash, quality);
+                ++count;
+            }
+            if (const char *db = std::strstr(s, "dB")) {
+                copyReading(s + kMarkerWidth, db, signal);
+                ++count;
+            }
+            return count;
         }
-        if (const char *db = std::strstr(s, "dB")) {
-            copyReading(s + kMarkerWidth, db, signal);
-            ++count;
-        }
-        return count;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 extern "C" int appIsWirelessFormInterface(const char *ifname, const char *mac)
 {
-    if (!mac || !listStations(ifname, kAssocFile)) return 1;
-    platform::File f(kAssocFile, "r");
-    if (!f) {
-        std::printf("Open Falied!");
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (!mac || !listStations(ifname, kAssocFile)) return 1;
+        platform::File f(kAssocFile, "r");
+        if (!f) {
+            std::printf("Open Falied!");
+            return 1;
+        }
+        char line[kAssocLine];
+        while (std::fgets(line, sizeof line, f.get())) {
+            char first[kAssocLine];
+            if (std::sscanf(line, "%s", first) == 1 && strcasecmp(first, mac) == 0) return 0;
+        }
         return 1;
-    }
-    char line[kAssocLine];
-    while (std::fgets(line, sizeof line, f.get())) {
-        char first[kAssocLine];
-        if (std::sscanf(line, "%s", first) == 1 && strcasecmp(first, mac) == 0) return 0;
-    }
-    return 1;
+    });
 }
 
 extern "C" int appIsWirelessClientPlatformlib(const char *mac)
 {
-    if (appIsWirelessFormInterface(getWlanIfNamePlatformlib(), mac) == 0) return 0;
-    return appIsWirelessFormInterface(getWlan5GIfNamePlatformlib(), mac);
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (appIsWirelessFormInterface(getWlanIfNamePlatformlib(), mac) == 0) return 0;
+        return appIsWirelessFormInterface(getWlan5GIfNamePlatformlib(), mac);
+    });
 }
 
 extern "C" int disConnectAllsta24gPlatformlib(void)
 {
-    if (std::system("iwpriv ra0 set DisConnectAllSta=1") != 0) {
-        // the outcome is not reported
-    }
-    return 1;
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (std::system("iwpriv ra0 set DisConnectAllSta=1") != 0) {
+            // the outcome is not reported
+        }
+        return 1;
+    });
 }
 
 extern "C" int disConnectAllsta58gPlatformlib(void)
 {
-    if (std::system("iwpriv rai0 set DisConnectAllSta=1") != 0) {
-        // the outcome is not reported
-    }
-    return 1;
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (std::system("iwpriv rai0 set DisConnectAllSta=1") != 0) {
+            // the outcome is not reported
+        }
+        return 1;
+    });
 }
 
 extern "C" int getApListPlatformlib(char *buffer, int size, const char *ifname)
 {
-    if (!buffer) return 0;
-    auto word = platform::shellWord(ifname);
-    if (!word || size < 1) return 0;
-    doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(), " scanning",
-                         "\"Address|ESSID|Frequency|Quality|Encryption\"");
-    return 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!buffer) return 0;
+        auto word = platform::shellWord(ifname);
+        if (!word || size < 1) return 0;
+        doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(),
+                             " scanning", "\"Address|ESSID|Frequency|Quality|Encryption\"");
+        return 1;
+    });
 }

@@ -5,6 +5,7 @@
 #include "debug_line.h"
 #include "nvtrans.h"
 #include "uci_session.h"
+#include "c_boundary.h"
 
 using namespace nvtrans;
 
@@ -43,26 +44,30 @@ extern "C" NVTRANS_API int nvram_Add_Section_option_cmd(const char *package, con
                                                         const char *option, const char *value,
                                                         char isList)
 {
-    if (!package || !section || !value) {
-        debugLine(__func__, 536, "Fill UCI Data is null \n");
-        return -1;
-    }
-    UciSession session;
-    if (!session) return -1;
-    char command[kCommandBuffer] = {};
-    if (!formatAssignment(command, package, section, option, value)) return -1;
-    debugLine(__func__, 549, "pUciCmd = %s\n", command);
-    UciLookup lookup(session, command);
-    debugLine(__func__, 551, "uci_lookup_ptr ret = %d --[%d]\n", lookup.result(), 0);
-    if (!lookup.ok()) {
-        debugLine(__func__, 554, "Fill 'packet', 'section', 'option' failed\n");
-        return lookup.result();
-    }
-    // A failed add or set is not reported: the result stays 0.
-    if (isList == 1)
-        addListElementOnce(session, command);
-    else if (uci_set(session.get(), &lookup.ptr()) == UCI_OK)
-        uci_save(session.get(), lookup.ptr().p);
-    debugLine(__func__, 577, "ret = %d\n", 0);
-    return 0;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!package || !section || !value) {
+            debugLine("nvram_Add_Section_option_cmd", 536, "Fill UCI Data is null \n");
+            return -1;
+        }
+        UciSession session;
+        if (!session) return -1;
+        char command[kCommandBuffer] = {};
+        if (!formatAssignment(command, package, section, option, value)) return -1;
+        debugLine("nvram_Add_Section_option_cmd", 549, "pUciCmd = %s\n", command);
+        UciLookup lookup(session, command);
+        debugLine("nvram_Add_Section_option_cmd", 551, "uci_lookup_ptr ret = %d --[%d]\n",
+                  lookup.result(), 0);
+        if (!lookup.ok()) {
+            debugLine("nvram_Add_Section_option_cmd", 554,
+                      "Fill 'packet', 'section', 'option' failed\n");
+            return lookup.result();
+        }
+        // A failed add or set is not reported: the result stays 0.
+        if (isList == 1)
+            addListElementOnce(session, command);
+        else if (uci_set(session.get(), &lookup.ptr()) == UCI_OK)
+            uci_save(session.get(), lookup.ptr().p);
+        debugLine("nvram_Add_Section_option_cmd", 577, "ret = %d\n", 0);
+        return 0;
+    });
 }

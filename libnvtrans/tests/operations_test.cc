@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "fail_alloc.h"
 #include "nvtrans.h"
 
 namespace {
@@ -391,6 +392,37 @@ TEST_F(Operations, AddOptionSetsOptionsAndMakesSections)
     EXPECT_NE(out.find(dbg("nvram_Add_Section_option_cmd", "00554",
                            "Fill 'packet', 'section', 'option' failed\n")),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Out of memory inside an operation: its failure result, no exception, and the
+// configuration as it was. (A read whose store cannot be loaded reads as a
+// missing value.)
+TEST(OperationsOutOfMemory, GiveTheFailureResult)
+{
+    writePackage("system", "config system\n\toption hostname 'before-the-failure'\n");
+    const int block = getUciBlockIndex("HostName");
+    char value[NVTRANS_VALUE_MAX] = "untouched";
+    char list[] = "HostNameOfThisRouter=written-while-failing";
+    int got, set, set_all, committed;
+    captured([&] {
+        base::AllocFailure failing;
+        got = nvram_get_form_uci(block, "HostName", value);
+        set_all = nvram_setall_form_uci(block, list);
+        set = nvram_set_form_uci(block, "HostName", "written-while-failing");
+        committed = nvram_commit_from_uci();
+    });
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(set, -1);
+    EXPECT_EQ(set_all, -1);
+    EXPECT_EQ(committed, -1);
+    captured([&] { got = nvram_get_form_uci(block, "HostName", value); });
+    EXPECT_EQ(got, 0);
+    EXPECT_STREQ(value, "before-the-failure");
+    removePackage("system");
 }
 
 }  // namespace
