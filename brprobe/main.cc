@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "nexplatcommon.h"
+#include "number.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool lan_dhcpd_on()
     char value[32];
     std::memset(value, 0, sizeof value);
     nvram_get_Platformlib("lanDhcpdEnabled", value, sizeof value);
-    return std::strtol(value, nullptr, 10) != 0;
+    return base::decimal_int(value) != 0;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ bool personaliseSsid()
 extern "C" int systemRestorePlatformlib(void)
 {
     return base::c_boundary<int>(-1, [&]() -> int {
-        platform::File f(kDefaultsPath, "r");
+        base::UniqueFile f = base::open_file(kDefaultsPath, "r");
         if (!f) {
             std::perror("fopen");
             std::printf("[%s] file is noexist \n", "systemRestorePlatformlib");

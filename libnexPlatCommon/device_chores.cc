@@ -2,6 +2,7 @@
 #include "nexplatcommon.h"
 
 #include "nexcommon.h"
+#include "number.h"
 #include "platform_io.h"
 
 #include <cstdio>
@@ -24,11 +25,11 @@ extern "C" int checkFirmwarePlatformlib(void)
 {
     return base::c_boundary<int>(99, [&]() -> int {
         doSystemCmdComlib("/usr/sbin/fwverify %s && sleep 2", kFirmwareImage);
-        platform::File f(kCheckResult, "r");
+        base::UniqueFile f = base::open_file(kCheckResult, "r");
         if (!f) return kNoResult;
         char line[256] = {};
         if (!std::fgets(line, sizeof line, f.get())) return 0;
-        return std::atoi(line);
+        return base::decimal_int(line);
     });
 }
 
@@ -44,7 +45,7 @@ extern "C" int saveWanInfoToFile(const char *path, const char *ip, const char *m
                                  const char *gateway, const char *dns1, const char *dns2)
 {
     return base::c_boundary<int>(0, [&]() -> int {
-        platform::File f(path, "w");
+        base::UniqueFile f = base::open_file(path, "w");
         if (!f) return 0;
         auto s = [](const char *v) { return v ? v : ""; };
         std::fprintf(f.get(), "ip=%s\nmask=%s\ngateway=%s\ndns1=%s\ndns2=%s\n", s(ip), s(mask),

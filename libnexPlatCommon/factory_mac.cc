@@ -1,8 +1,10 @@
 // The factory MAC addresses in the "Factory" and "art" flash partitions.
 #include "nexplatcommon.h"
 
+#include "eintr.h"
 #include "flash_access.h"
 #include "nexcommon.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,28 +28,16 @@ constexpr off_t kArtWlanMac = 0x1002;
 constexpr int kReadOnly = 0;
 constexpr int kReadWrite = 2;
 
-struct Fd {
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
 int readSix(const char *partition, off_t offset, unsigned char *out)
 {
     if (!out) return -1;
-    Fd fd{mtdOpenComlib(partition, kReadOnly)};
-    if (fd.fd < 0) {
+    base::UniqueFd fd(mtdOpenComlib(partition, kReadOnly));
+    if (!fd) {
         std::fputs("Could not open mtd device\n", stderr);
         return -1;
     }
-    if (lseek(fd.fd, offset, SEEK_SET) < 0) return -1;
-    ssize_t n;
-    do
-        n = read(fd.fd, out, kMacLength);
-    while (n < 0 && errno == EINTR);
-    return static_cast<int>(n);
+    if (lseek(fd.get(), offset, SEEK_SET) < 0) return -1;
+    return static_cast<int>(base::retry_eintr([&] { return read(fd.get(), out, kMacLength); }));
 }
 
 int formatMac(int (*reader)(unsigned char *), char *text)
@@ -115,9 +105,9 @@ extern "C" int writeWlanMacToFlashPlatformlib(const char *text)
         unsigned char mac[kMacLength];
         for (int i = 0; i < kMacLength; ++i)
             mac[i] = static_cast<unsigned char>(f[i]);
-        Fd fd{mtdOpenComlib("Factory", kReadWrite)};
-        if (fd.fd < 0) return 0;
-        if (flash::writeRangeAt(fd.fd, mac, kFactoryWlanMac, kMacLength) < 0) return 0;
+        base::UniqueFd fd(mtdOpenComlib("Factory", kReadWrite));
+        if (!fd) return 0;
+        if (flash::writeRangeAt(fd.get(), mac, kFactoryWlanMac, kMacLength) < 0) return 0;
         return 1;
     });
 }

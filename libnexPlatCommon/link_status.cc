@@ -32,7 +32,7 @@ struct SwitchReg {
 extern "C" int getWanPortPhyStatusPlatformlib(void)
 {
     return base::c_boundary<int>(0, [&]() -> int {
-        platform::Pipe p("ubus call network.device status");
+        base::UniquePipe p = base::open_pipe("ubus call network.device status");
         if (!p) return 0;
         char line[kUbusLine];
         // In the device dump the member after the one naming "eth1" is

@@ -2,6 +2,7 @@
 #include "nexplatcommon.h"
 
 #include "nexcommon.h"
+#include "number.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +78,7 @@ extern "C" int setWanModePlatformlib(const char *code)
 {
     return base::c_boundary<int>(-1, [&]() -> int {
         if (!code) return -1;
-        int n = std::atoi(code);
+        int n = base::decimal_int(code);
         const char *value = (n >= 0 && n < static_cast<int>(std::size(kWanModes)))
                                 ? kWanModes[n]
                                 : kWanModes[WAN_MODE_DHCP];
@@ -143,7 +144,7 @@ extern "C" const char *getWanIfNamePlatformlib(void)
                 return kWanPort;
         }
         // Router: a missing dial3gdisabled reads as " ", which counts as enabled.
-        if (std::atoi(disabled) == 0) return modemInterface();
+        if (base::decimal_int(disabled) == 0) return modemInterface();
         return wan == WAN_MODE_PPPOE ? kPppoe : kWanPort;
     });
 }

@@ -49,7 +49,7 @@ extern "C" int getWandnsPlatformlib(char *dns1, char *dns2)
 extern "C" int getDnsByFilePlatformlib(const char *path, const char *tag, char *dns1, char *dns2)
 {
     return base::c_boundary<int>(0, [&]() -> int {
-        platform::File f(path, "r");
+        base::UniqueFile f = base::open_file(path, "r");
         if (!f) return 0;
         if (!tag || !dns1 || !dns2) return 1;
         char line[kResolverLine];

@@ -3,6 +3,7 @@
 #include "nexplatcommon.h"
 
 #include "nexcommon.h"
+#include "number.h"
 #include "platform_io.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ bool isHeaderOrEmpty(const char *line)
 // into a command.
 bool listStations(const char *ifname, const char *file)
 {
-    auto word = platform::shellWord(ifname);
+    auto word = platform::shell_word(ifname);
     if (!word) return false;
     doSystemCmdComlib("wlanconfig %s list > %s", word->c_str(), file);
     return true;
@@ -55,7 +56,7 @@ constexpr size_t kSignalOut = 9;
 int lastStationActive(const char *ifname, char *out)
 {
     if (!listStations(ifname, kStationFile)) return 0;
-    platform::File f(kStationFile, "r");
+    base::UniqueFile f = base::open_file(kStationFile, "r");
     if (!f) return 0;
     int result = 0;
     char line[kStationLine];
@@ -66,7 +67,7 @@ int lastStationActive(const char *ifname, char *out)
             result = 0;  // not a complete station line: nothing associated
             continue;
         }
-        int seconds = std::atoi(idle);
+        int seconds = base::decimal_int(idle);
         result = (seconds >= 0 && seconds <= kIdleLimit) ? 1 : 0;
         std::printf("idle time = %d\n", seconds);
         if (result && out) {
@@ -81,7 +82,7 @@ int lastStationActive(const char *ifname, char *out)
 
 std::string ifCommand(const char *prefix, const char *ifname, const char *suffix)
 {
-    auto word = platform::shellWord(ifname);
+    auto word = platform::shell_word(ifname);
     return word ? prefix + *word + suffix : std::string();
 }
 
@@ -99,7 +100,7 @@ void copyReading(const char *from, const char *to, char *out)
 bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToolLine])
 {
     if (cmd.empty()) return false;
-    platform::Pipe p(cmd);
+    base::UniquePipe p = base::open_pipe(cmd.c_str());
     if (!p) return false;
     while (std::fgets(line, sizeof line, p.get()))
         if (std::strstr(line, marker)) return true;
@@ -151,7 +152,7 @@ extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal,
         if (!signal || !quality) return 0;
         std::string cmd = ifCommand("iwconfig ", ifname, "");
         if (cmd.empty()) return 0;
-        platform::Pipe p(cmd);
+        base::UniquePipe p = base::open_pipe(cmd.c_str());
         if (!p) return 0;
         char line[kToolLine];
         while (std::fgets(line, sizeof line, p.get())) {
@@ -179,7 +180,7 @@ extern "C" int appIsWirelessFormInterface(const char *ifname, const char *mac)
 {
     return base::c_boundary<int>(1, [&]() -> int {
         if (!mac || !listStations(ifname, kAssocFile)) return 1;
-        platform::File f(kAssocFile, "r");
+        base::UniqueFile f = base::open_file(kAssocFile, "r");
         if (!f) {
             std::printf("Open Falied!");
             return 1;
@@ -225,7 +226,7 @@ extern "C" int getApListPlatformlib(char *buffer, int size, const char *ifname)
 {
     return base::c_boundary<int>(0, [&]() -> int {
         if (!buffer) return 0;
-        auto word = platform::shellWord(ifname);
+        auto word = platform::shell_word(ifname);
         if (!word || size < 1) return 0;
         doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(),
                              " scanning", "\"Address|ESSID|Frequency|Quality|Encryption\"");

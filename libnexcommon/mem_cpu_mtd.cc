@@ -3,6 +3,7 @@
 #include "mem_cpu_mtd.h"
 
 #include "board.h"
+#include "mtd_list.h"
 #include "nexcommon.h"
 #include "resources.h"
 
@@ -112,26 +113,22 @@ int mtdOpenComlib(const char *name, int flags)
 {
     return base::c_boundary<int>(-1, [&]() -> int {
         if (!name) return -1;
-        UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
-        if (!mtd) return -1;
-        char line[80];
-        while (readLineCut(mtd.get(), line, sizeof line)) {
-            int dev = 0;
-            if (sscanf(line, "mtd%d:", &dev) != 1 || !strstr(line, name)) continue;
-            char path[32];
-            snprintf(path, sizeof path, "/dev/mtd/%d", dev);
-            int fd = board_open(path, flags | O_CLOEXEC);
-            if (fd < 0) {
-                snprintf(path, sizeof path, "/dev/mtd%d", dev);
-                fd = board_open(path, flags | O_CLOEXEC);
-            }
-            if (fd < 0) {
-                printf("\ndev:%s,ret:%d, name:%s\n", path, fd, name);
-                perror("open mtd err:");
-            }
-            return fd;
+        // The first line that contains the name anywhere, read in 80-byte pieces.
+        auto entry = board::find_mtd(name, board::MtdNameMatch::kLineContains, 80);
+        if (!entry) return -1;
+        const int dev = entry->number;
+        char path[32];
+        snprintf(path, sizeof path, "/dev/mtd/%d", dev);
+        int fd = board_open(path, flags | O_CLOEXEC);
+        if (fd < 0) {
+            snprintf(path, sizeof path, "/dev/mtd%d", dev);
+            fd = board_open(path, flags | O_CLOEXEC);
         }
-        return -1;
+        if (fd < 0) {
+            printf("\ndev:%s,ret:%d, name:%s\n", path, fd, name);
+            perror("open mtd err:");
+        }
+        return fd;
     });
 }
 
@@ -139,15 +136,9 @@ int getMtdPartSizeComlib(const char *name)
 {
     return base::c_boundary<int>(0, [&]() -> int {
         if (!name) return 0;
-        UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
-        if (!mtd) return 0;
-        char line[128];
-        while (readLineCut(mtd.get(), line, sizeof line)) {
-            char dev[32] = {}, size[32] = {}, erase[32] = {}, part[32] = {};
-            if (sscanf(line, "%31s %31s %31s %31s", dev, size, erase, part) != 4) continue;
-            if (strcmp(part, name) == 0) return static_cast<int>(strtol(size, nullptr, 16));
-        }
-        return 0;
+        // The name column as printed, quotes included, read in 128-byte pieces.
+        auto entry = board::find_mtd(name, board::MtdNameMatch::kNameColumn, 128);
+        return entry ? static_cast<int>(entry->size) : 0;
     });
 }
 

@@ -45,7 +45,7 @@ bool eraseBlock(int fd, uint32_t start, uint32_t length)
 
 bool writeBlock(int fd, const void *data, uint32_t length, uint32_t offset)
 {
-    if (!writeAt(fd, data, length, offset)) {
+    if (!write_at(fd, data, length, offset)) {
         std::fputs("Writing to mtd failed\n", stderr);
         return false;
     }
@@ -65,7 +65,7 @@ uint32_t patchBlock(int fd, uint32_t eraseSize, const uint8_t *data, uint32_t of
     uint32_t start = offset - offset % eraseSize;
     uint32_t within = offset - start;
     // A short read would write unknown bytes back over the block.
-    if (readAt(fd, block.get(), eraseSize, start) != static_cast<long>(eraseSize)) {
+    if (read_at(fd, block.get(), eraseSize, start) != static_cast<long>(eraseSize)) {
         std::fputs("Reading from mtd failed\n", stderr);
         return 0;
     }
@@ -91,7 +91,7 @@ int readRange(const char *name, void *buffer, uint32_t offset, uint32_t length)
         return -1;
     }
     if (!rangeFits(*g, offset, length, "Too many bytes - %d > %d bytes\n")) return -1;
-    long got = readAt(fd.get(), buffer, length, offset);
+    long got = read_at(fd.get(), buffer, length, offset);
     if (got < 0) {
         std::fputs("Reading from mtd failed\n", stderr);
         return -1;

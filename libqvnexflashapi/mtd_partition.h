@@ -1,5 +1,6 @@
 // Raw MTD partitions by name, through the board seam.
 #pragma once
+#include "eintr.h"
 #include "unique_fd.h"
 
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <optional>
 
 namespace flash {
+
+using base::UniqueFd;
 
 // Device number of the first "/proc/mtd" line "mtdN: SIZE ERASE "NAME""
 // whose name column is exactly `name`. The partition list is read in 80-byte
@@ -25,9 +28,7 @@ struct Geometry {
 // MEMGETINFO; nullopt on failure or a zero erase size.
 std::optional<Geometry> geometry(int fd);
 
-// pread/pwrite until done; retry on EINTR. Read returns the count read
-// (short at the end of the device) or -1; write returns true when complete.
-long readAt(int fd, void *buf, size_t len, uint64_t offset);
-bool writeAt(int fd, const void *buf, size_t len, uint64_t offset);
+using base::read_at;
+using base::write_at;
 
 }  // namespace flash

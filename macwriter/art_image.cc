@@ -18,7 +18,7 @@ std::vector<uint8_t> readArtImage()
         return {};
     }
     std::vector<uint8_t> image(kArtImageSize, 0);
-    if (flash::readAt(fd.get(), image.data(), image.size(), 0) !=
+    if (flash::read_at(fd.get(), image.data(), image.size(), 0) !=
         static_cast<long>(kArtImageSize)) {
         std::fputs("Reading from mtd failed\n", stderr);
         return {};
