@@ -8,7 +8,7 @@
 
 namespace nexcommon_test {
 
-inline std::string readFile(const std::string &path)
+inline std::string read_file(const std::string &path)
 {
     std::ifstream in(path);
     std::stringstream s;
@@ -16,7 +16,7 @@ inline std::string readFile(const std::string &path)
     return s.str();
 }
 
-inline void writeFile(const std::string &path, const std::string &content)
+inline void write_file(const std::string &path, const std::string &content)
 {
     std::ofstream(path) << content;
 }
@@ -31,7 +31,7 @@ inline std::vector<std::string> lines(const std::string &text)
 }
 
 // True when text has the shape: '9' stands for any digit, all else is literal.
-inline bool hasShape(const std::string &text, const std::string &shape)
+inline bool has_shape(const std::string &text, const std::string &shape)
 {
     if (text.size() != shape.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -15,7 +15,7 @@
 
 namespace nexcommon {
 
-unsigned long roundMemTotal(unsigned long kb)
+unsigned long round_mem_total(unsigned long kb)
 {
     static const unsigned long sizes[] = {8192, 16384, 32768, 65536, 131072, 262144, 524288};
     if (kb <= 4096) return 0;
@@ -24,7 +24,7 @@ unsigned long roundMemTotal(unsigned long kb)
     return 1048576;
 }
 
-int memUsePercent(unsigned long total, unsigned long free)
+int mem_use_percent(unsigned long total, unsigned long free)
 {
     if (total == 0 || free == 0) return 0;
     // MemFree can only exceed the rounded total above 1 GB; that is no use.
@@ -32,7 +32,7 @@ int memUsePercent(unsigned long total, unsigned long free)
     return static_cast<int>((static_cast<unsigned long long>(total - free) * 100) / total);
 }
 
-int cpuUsePercent(long long total1, long long idle1, long long total2, long long idle2)
+int cpu_use_percent(long long total1, long long idle1, long long total2, long long idle2)
 {
     long long elapsed = total2 - total1;
     if (elapsed <= 0) return 1;
@@ -50,7 +50,7 @@ struct CpuSample {
 
 // The aggregate "cpu" line: user nice system idle iowait irq softirq steal
 // guest. 64-bit counters: the sum of long-running counters exceeds 32 bits.
-CpuSample readCpuLine(FILE *f)
+CpuSample read_cpu_line(FILE *f)
 {
     char line[128] = {};
     CpuSample s;
@@ -80,7 +80,7 @@ int getMemInfoComlib(unsigned long *total, unsigned long *free)
         UniqueFile f = open_file("/proc/meminfo", "r");
         if (!f) return 0;
         char line[128];
-        while (readLineCut(f.get(), line, sizeof line)) {
+        while (read_line_cut(f.get(), line, sizeof line)) {
             char name[32] = {}, value[32] = {};
             if (sscanf(line, "%31s %31s", name, value) != 2) continue;
             if (strncmp(name, "MemTotal", 8) == 0)
@@ -88,10 +88,10 @@ int getMemInfoComlib(unsigned long *total, unsigned long *free)
             else if (strncmp(name, "MemFree", 7) == 0)
                 memFree = strtoul(value, nullptr, 10);
         }
-        memTotal = roundMemTotal(memTotal);
+        memTotal = round_mem_total(memTotal);
         if (total) *total = memTotal;
         if (free) *free = memFree;
-        return memUsePercent(memTotal, memFree);
+        return mem_use_percent(memTotal, memFree);
     });
 }
 
@@ -100,12 +100,12 @@ int getCpuUsePercentComlib(void)
     return base::c_boundary<int>(0, [&]() -> int {
         UniqueFile f = open_file("/proc/stat", "r");
         if (!f) return 0;
-        CpuSample first = readCpuLine(f.get());
+        CpuSample first = read_cpu_line(f.get());
         sleep(1);
         // /proc files are regenerated on every read from the start.
         rewind(f.get());
-        CpuSample second = readCpuLine(f.get());
-        return cpuUsePercent(first.total, first.idle, second.total, second.idle);
+        CpuSample second = read_cpu_line(f.get());
+        return cpu_use_percent(first.total, first.idle, second.total, second.idle);
     });
 }
 

@@ -28,22 +28,22 @@ TEST(MemoryFigures, RoundsToNominalSize)
         {65537, 131072}, {125000, 131072}, {524288, 524288}, {524289, 1048576}, {4000000, 1048576},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.nominal, roundMemTotal(c.memTotal)) << c.memTotal;
+        EXPECT_EQ(c.nominal, round_mem_total(c.memTotal)) << c.memTotal;
 
-    EXPECT_EQ(69, memUsePercent(65536, 20000));
-    EXPECT_EQ(0, memUsePercent(65536, 0));
-    EXPECT_EQ(0, memUsePercent(0, 100));
-    EXPECT_EQ(0, memUsePercent(1048576, 3000000));  // more free than the cap: no underflow
+    EXPECT_EQ(69, mem_use_percent(65536, 20000));
+    EXPECT_EQ(0, mem_use_percent(65536, 0));
+    EXPECT_EQ(0, mem_use_percent(0, 100));
+    EXPECT_EQ(0, mem_use_percent(1048576, 3000000));  // more free than the cap: no underflow
 }
 
 TEST(CpuFigures, BusyShareNeverZero)
 {
-    EXPECT_EQ(50, cpuUsePercent(1000, 500, 1100, 550));
-    EXPECT_EQ(1, cpuUsePercent(1000, 500, 1100, 600));  // idle
-    EXPECT_EQ(1, cpuUsePercent(1000, 500, 1000, 500));  // no elapsed time
-    EXPECT_EQ(100, cpuUsePercent(1000, 500, 1100, 500));
+    EXPECT_EQ(50, cpu_use_percent(1000, 500, 1100, 550));
+    EXPECT_EQ(1, cpu_use_percent(1000, 500, 1100, 600));  // idle
+    EXPECT_EQ(1, cpu_use_percent(1000, 500, 1000, 500));  // no elapsed time
+    EXPECT_EQ(100, cpu_use_percent(1000, 500, 1100, 500));
     // Counters past 32 bits still give the right share.
-    EXPECT_EQ(25, cpuUsePercent(5000000000LL, 1000, 5000000400LL, 1300));
+    EXPECT_EQ(25, cpu_use_percent(5000000000LL, 1000, 5000000400LL, 1300));
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ protected:
         std::system(("rm -rf '" + root_ + "'").c_str());
     }
     void write(const char *path, const char *text) { std::ofstream(root_ + path) << text; }
-    static std::string firstByte(int fd)
+    static std::string first_byte(int fd)
     {
         char c = 0;
         std::string got = read(fd, &c, 1) == 1 ? std::string(1, c) : "";
@@ -90,11 +90,11 @@ TEST_F(Mtd, OpensTheFirstLineContainingTheName)
 {
     int fd = mtdOpenComlib("art", 0);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ("C", firstByte(fd));  // "cartography" comes first
+    EXPECT_EQ("C", first_byte(fd));  // "cartography" comes first
     fd = mtdOpenComlib("Factory", 2);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(O_RDWR, fcntl(fd, F_GETFL) & O_ACCMODE);
-    EXPECT_EQ("F", firstByte(fd));
+    EXPECT_EQ("F", first_byte(fd));
     EXPECT_EQ(-1, mtdOpenComlib("kernel", 0));
 
     testing::internal::CaptureStdout();

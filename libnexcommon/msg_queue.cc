@@ -49,13 +49,13 @@ int receive(comlibMsg_t *msg, int flags)
 constexpr std::size_t kLogLineMax = 255;  // entry lines as readers take them
 
 // Entry count from the first line; 0 when missing or not a number.
-int parseCount(const std::string &line)
+int parse_count(const std::string &line)
 {
     if (line.empty() || line[0] < '0' || line[0] > '9') return 0;
     return atoi(line.c_str());
 }
 
-std::vector<std::string> readLogLines(const char *path, int *count)
+std::vector<std::string> read_log_lines(const char *path, int *count)
 {
     std::vector<std::string> lines;
     *count = 0;
@@ -67,7 +67,7 @@ std::vector<std::string> readLogLines(const char *path, int *count)
     while (getline(&buf, &cap, f.get()) > 0) {
         std::string line(buf);
         if (first) {
-            *count = parseCount(line);
+            *count = parse_count(line);
             first = false;
             continue;
         }
@@ -78,7 +78,7 @@ std::vector<std::string> readLogLines(const char *path, int *count)
     return lines;
 }
 
-std::string entryLine(int type, const char *format, va_list ap)
+std::string entry_line(int type, const char *format, va_list ap)
 {
     time_t now = time(nullptr);
     struct tm tm;
@@ -104,7 +104,7 @@ void add_log_entry(int type, const char *format, va_list ap)
         return;
     }
     int count = 0;
-    std::vector<std::string> lines = readLogLines(COMLIB_SYSLOG_FILE, &count);
+    std::vector<std::string> lines = read_log_lines(COMLIB_SYSLOG_FILE, &count);
     if (count >= COMLIB_SYSLOG_MAX) {
         if (!lines.empty()) lines.erase(lines.begin());
         count = COMLIB_SYSLOG_MAX - 1;
@@ -114,7 +114,7 @@ void add_log_entry(int type, const char *format, va_list ap)
     std::string content(head);
     for (const std::string &line : lines)
         content += line;
-    content += entryLine(type, format, ap);
+    content += entry_line(type, format, ap);
     base::replace_file(COMLIB_SYSLOG_FILE, content, 0644);
 }
 

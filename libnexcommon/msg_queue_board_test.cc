@@ -35,7 +35,7 @@ comlibMsg_t message(int32_t type, const char *text = "")
     return msg;
 }
 
-pid_t sendFromChild(std::initializer_list<comlibMsg_t> msgs, useconds_t delay = 0)
+pid_t send_from_child(std::initializer_list<comlibMsg_t> msgs, useconds_t delay = 0)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -48,7 +48,7 @@ pid_t sendFromChild(std::initializer_list<comlibMsg_t> msgs, useconds_t delay = 
     return pid;
 }
 
-void expectChildOk(pid_t pid)
+void expect_child_ok(pid_t pid)
 {
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
@@ -59,7 +59,7 @@ TEST_F(MsgQueue, SenderCreatesTheQueueAndMessagesKeepOrderAndText)
 {
     EXPECT_EQ(-1, msgqueue_id);
     ASSERT_EQ(-1, msgget(ftok("/var/", 120), 0));  // no queue yet
-    expectChildOk(sendFromChild({message(802, "CST-8"), message(103), message(300)}));
+    expect_child_ok(send_from_child({message(802, "CST-8"), message(103), message(300)}));
 
     comlibMsg_t got;
     EXPECT_EQ(256, receiveMsgBlockComlib(&got));
@@ -78,7 +78,7 @@ TEST_F(MsgQueue, FullTextArrivesUnchanged)
     comlibMsg_t msg = message(802);
     for (std::size_t i = 0; i < sizeof msg.text; ++i)
         msg.text[i] = static_cast<char>('a' + i % 26);
-    expectChildOk(sendFromChild({msg}));
+    expect_child_ok(send_from_child({msg}));
     comlibMsg_t got;
     EXPECT_EQ(256, receiveMsgComlib(&got));
     EXPECT_EQ(0, memcmp(&msg, &got, sizeof msg));
@@ -88,11 +88,11 @@ TEST_F(MsgQueue, BlockingReceiveWaitsForTheSender)
 {
     EXPECT_EQ(0, InitMsgQueueComlib());
     EXPECT_EQ(-1, InitMsgQueueComlib());  // already open
-    pid_t sender = sendFromChild({message(401)}, 200000);
+    pid_t sender = send_from_child({message(401)}, 200000);
     comlibMsg_t got;
     EXPECT_EQ(256, receiveMsgBlockComlib(&got));
     EXPECT_EQ(401, got.type);
-    expectChildOk(sender);
+    expect_child_ok(sender);
 }
 
 TEST_F(MsgQueue, RemoveAndInvalidMessages)
@@ -115,7 +115,7 @@ TEST_F(MsgQueue, RemoveAndInvalidMessages)
 class SystemLog : public ::testing::Test {
 protected:
     void SetUp() override { unlink(COMLIB_SYSLOG_FILE); }
-    std::vector<std::string> log() { return lines(readFile(COMLIB_SYSLOG_FILE)); }
+    std::vector<std::string> log() { return lines(read_file(COMLIB_SYSLOG_FILE)); }
 };
 
 TEST_F(SystemLog, EntriesAndClearing)
@@ -125,11 +125,11 @@ TEST_F(SystemLog, EntriesAndClearing)
     std::vector<std::string> got = log();
     ASSERT_EQ(3u, got.size());
     EXPECT_EQ("002", got[0]);
-    EXPECT_TRUE(hasShape(got[1], "9999-99-99 99:99:99,3, login from 192.168.1.100")) << got[1];
+    EXPECT_TRUE(has_shape(got[1], "9999-99-99 99:99:99,3, login from 192.168.1.100")) << got[1];
     EXPECT_EQ(",5, two lines", got[2].substr(19));  // one entry is one line
 
     systemLogComlib(7, "ignored");
-    EXPECT_EQ("000\n", readFile(COMLIB_SYSLOG_FILE));
+    EXPECT_EQ("000\n", read_file(COMLIB_SYSLOG_FILE));
     systemLogComlib(1, "%s", std::string(400, 'x').c_str());
     got = log();
     ASSERT_EQ(2u, got.size());
@@ -147,7 +147,7 @@ TEST_F(SystemLog, The201stEntryDropsTheOldest)
     EXPECT_EQ(",2, entry 2", got[1].substr(19));
     EXPECT_EQ(",2, entry 201", got[200].substr(19));
 
-    writeFile(COMLIB_SYSLOG_FILE, "garbage\n");  // no count: starts again at 0
+    write_file(COMLIB_SYSLOG_FILE, "garbage\n");  // no count: starts again at 0
     systemLogComlib(2, "fresh");
     EXPECT_EQ("001", log()[0]);
 }

@@ -84,11 +84,11 @@ TEST_F(NetIf, BridgeListingIsSearchedInItsFirst127BytesOnly)
     EXPECT_EQ(0, checkBrNicComlib(nullptr, "nosuch0"));
 
     mkdir("/tmp/fakebin", 0755);
-    writeFile("/tmp/fakebin/brctl",
-              "#!/bin/sh\nprintf 'bridge name\\tbridge id\\t\\tSTP enabled\\tinterfaces\\n'\n"
-              "printf 'br-lan\\t\\t8000.00aabb000010\\tno\\t\\tnear0\\n'\n"
-              "printf '\\t\\t\\t\\t\\t\\t\\tmiddle0 %s\\n' 01234567890123456789\n"
-              "printf '\\t\\t\\t\\t\\t\\t\\tfar0\\n'\n");
+    write_file("/tmp/fakebin/brctl",
+               "#!/bin/sh\nprintf 'bridge name\\tbridge id\\t\\tSTP enabled\\tinterfaces\\n'\n"
+               "printf 'br-lan\\t\\t8000.00aabb000010\\tno\\t\\tnear0\\n'\n"
+               "printf '\\t\\t\\t\\t\\t\\t\\tmiddle0 %s\\n' 01234567890123456789\n"
+               "printf '\\t\\t\\t\\t\\t\\t\\tfar0\\n'\n");
     chmod("/tmp/fakebin/brctl", 0755);
     std::string path = getenv("PATH");
     setenv("PATH", ("/tmp/fakebin:" + path).c_str(), 1);
@@ -118,9 +118,9 @@ TEST(UsbPlug, DeviceBelowARootHub)
     const std::string rootHub =
         "T:  Bus=01 Lev=00 Prnt=00 Port=00 Cnt=00 Dev#=  1 Spd=480  MxCh= 1\n"
         "D:  Ver= 2.00 Cls=09(hub  ) Sub=00 Prot=00 MxPS=64 #Cfgs=  1\n";
-    writeFile(path, rootHub);
+    write_file(path, rootHub);
     EXPECT_EQ(0, checkUsbPlugComlib());
-    writeFile(path, rootHub + "T:  Bus=01 Lev=01 Prnt=01 Port=00 Cnt=01 Dev#=  2 Spd=480\n");
+    write_file(path, rootHub + "T:  Bus=01 Lev=01 Prnt=01 Port=00 Cnt=01 Dev#=  2 Spd=480\n");
     EXPECT_EQ(1, checkUsbPlugComlib());
     unlink(path);
 }

@@ -19,18 +19,18 @@ using base::UniquePipe;
 // Reads one line into buf (at most size-1 characters, newline kept when it
 // fits). The rest of an over-long line is discarded, so a long line never
 // shows up as extra "lines". False at end of file.
-bool readLineCut(FILE *f, char *buf, int size);
+bool read_line_cut(FILE *f, char *buf, int size);
 
 // Copies src into dst of the given size, cut to size-1 characters.
-void copyCut(char *dst, std::size_t size, const char *src);
+void copy_cut(char *dst, std::size_t size, const char *src);
 
 // The 512-byte command buffer of the shell helpers: formats the command
 // (cut at 511 characters), echoes it when "/tmp/cmdprintout" exists and
 // returns vsnprintf's length.
 inline constexpr int kCmdSize = 512;
-int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap);
+int format_command(char (&cmd)[kCmdSize], const char *format, va_list ap);
 
 // Runs a fixed command text through the shell and waits for it.
-void runCommand(const char *cmd);
+void run_command(const char *cmd);
 
 }  // namespace nexcommon

@@ -28,7 +28,7 @@ constexpr useconds_t kScanPauseUs = 5000;
 
 // Short command name of process pid from /proc/<pid>/stat: the text between
 // the first "(" and the LAST ")" (names may hold ") "), at most 32 characters.
-bool readProcName(int pid, int *parsedPid, char (&name)[kCommNameMax + 1])
+bool read_proc_name(int pid, int *parsedPid, char (&name)[kCommNameMax + 1])
 {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/stat", pid);
@@ -47,11 +47,11 @@ bool readProcName(int pid, int *parsedPid, char (&name)[kCommNameMax + 1])
     if (end == line || *end != ' ') return false;
     *parsedPid = static_cast<int>(value);
     memset(name, 0, sizeof name);
-    copyCut(name, sizeof name, open + 1);
+    copy_cut(name, sizeof name, open + 1);
     return true;
 }
 
-int scanProcOnce(const char *wanted)
+int scan_proc_once(const char *wanted)
 {
     base::UniqueDir dir = base::open_dir("/proc");
     if (!dir) return 0;
@@ -64,7 +64,7 @@ int scanProcOnce(const char *wanted)
         if (stat(path, &st) != 0) continue;
         int parsedPid = 0;
         char name[kCommNameMax + 1];
-        if (!readProcName(pid, &parsedPid, name)) continue;
+        if (!read_proc_name(pid, &parsedPid, name)) continue;
         if (strcasecmp(name, wanted) == 0) return parsedPid;
     }
     return 0;
@@ -72,7 +72,7 @@ int scanProcOnce(const char *wanted)
 
 }  // namespace
 
-int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap)
+int format_command(char (&cmd)[kCmdSize], const char *format, va_list ap)
 {
     memset(cmd, 0, sizeof cmd);
     int len = vsnprintf(cmd, sizeof cmd, format, ap);
@@ -84,7 +84,7 @@ int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap)
     return len;
 }
 
-void runCommand(const char *cmd)
+void run_command(const char *cmd)
 {
     fflush(nullptr);  // keep our buffered output ahead of the child's
     int status = system(cmd);
@@ -103,10 +103,10 @@ int doSystemCmdComlib(const char *format, ...)
     char cmd[kCmdSize];
     va_list ap;
     va_start(ap, format);
-    int len = formatCommand(cmd, format, ap);
+    int len = format_command(cmd, format, ap);
     va_end(ap);
     return base::c_boundary<int>(0, [&] {
-        runCommand(cmd);
+        run_command(cmd);
         return len;
     });
 }
@@ -140,7 +140,7 @@ int doSysCmdOutbufComlib(char *out, int outsize, const char *format, ...)
     char cmd[kCmdSize];
     va_list ap;
     va_start(ap, format);
-    formatCommand(cmd, format, ap);
+    format_command(cmd, format, ap);
     va_end(ap);
     return doShellComlib(cmd, out, outsize);
 }
@@ -179,7 +179,7 @@ int getProcPidComlib(const char *name)
     return base::c_boundary<int>(0, [&]() -> int {
         if (!name) return 0;
         for (int scan = 0; scan < kPidScans; ++scan) {
-            int pid = scanProcOnce(name);
+            int pid = scan_proc_once(name);
             if (pid >= 1) return pid;
             usleep(kScanPauseUs);
         }
@@ -218,7 +218,7 @@ int checkModuleExistComlib(const char *module)
         UniqueFile f = open_file("/proc/modules", "r");
         if (!f) return 0;
         char line[512];
-        while (readLineCut(f.get(), line, sizeof line)) {
+        while (read_line_cut(f.get(), line, sizeof line)) {
             char word[512] = {};
             if (sscanf(line, "%511s", word) != 1) continue;
             if (strncmp(word, module, 512) == 0) return 1;

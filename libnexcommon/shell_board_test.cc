@@ -20,7 +20,7 @@ TEST(DoSystemCmd, CutsAt511AndReportsTheFullLength)
     const std::string prefix = "exec >/tmp/cut.out; echo ";
     const std::string cmd = prefix + std::string(600 - prefix.size(), 'a');
     EXPECT_EQ(600, doSystemCmdComlib("%s", cmd.c_str()));
-    EXPECT_EQ(std::string(511 - prefix.size(), 'a') + "\n", readFile("/tmp/cut.out"));
+    EXPECT_EQ(std::string(511 - prefix.size(), 'a') + "\n", read_file("/tmp/cut.out"));
 }
 
 TEST(DoSystemCmd, EchoesOnlyWithTheMarkerFile)
@@ -30,7 +30,7 @@ TEST(DoSystemCmd, EchoesOnlyWithTheMarkerFile)
     doSystemCmdComlib("echo %s", "ran");
     EXPECT_EQ("ran\n", testing::internal::GetCapturedStdout());
 
-    writeFile("/tmp/cmdprintout", "");
+    write_file("/tmp/cmdprintout", "");
     testing::internal::CaptureStdout();
     doSystemCmdComlib("echo %s", "ran");
     char out[16];
@@ -68,7 +68,7 @@ TEST(DoShell, DropsTheChunkThatDoesNotFitAndAllAfterIt)
 
 // A child whose short name holds ") " and lower-case letters; it waits for a
 // signal.
-pid_t spawnNamed(const char *comm)
+pid_t spawn_named(const char *comm)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -81,7 +81,7 @@ pid_t spawnNamed(const char *comm)
 
 TEST(Processes, FoundCaseInsensitivelyUpToTheLastParenthesis)
 {
-    pid_t child = spawnNamed("nex) probe");
+    pid_t child = spawn_named("nex) probe");
     ASSERT_GT(child, 0);
     // The child may not have renamed itself yet: the lookup scans five times.
     int found = 0;
@@ -102,20 +102,20 @@ TEST(Processes, FoundCaseInsensitivelyUpToTheLastParenthesis)
 
 TEST(Files, ExistenceModulesAndPidFiles)
 {
-    writeFile("/tmp/exists", "x");
+    write_file("/tmp/exists", "x");
     EXPECT_EQ(1, checkFileExistComlib("/tmp/exists"));
     EXPECT_EQ(1, checkFileExistComlib("/tmp"));
     EXPECT_EQ(0, checkFileExistComlib("/tmp/absent"));
     EXPECT_EQ(0, checkFileExistComlib(nullptr));
 
-    writeFile("/var/run/nexprobe.pid", "a much longer earlier content\n");
+    write_file("/var/run/nexprobe.pid", "a much longer earlier content\n");
     EXPECT_EQ(0, writeProPidComlib("nexprobe"));
-    EXPECT_EQ(std::to_string(getpid()), readFile("/var/run/nexprobe.pid"));
+    EXPECT_EQ(std::to_string(getpid()), read_file("/var/run/nexprobe.pid"));
     EXPECT_EQ(-1, writeProPidComlib(std::string(115, 'n').c_str()));  // path over 128 bytes
     EXPECT_EQ(-1, writeProPidComlib("no/such/dir"));
 
     // Whole-name equality against the kernel's own module list.
-    std::string modules = readFile("/proc/modules");
+    std::string modules = read_file("/proc/modules");
     if (!modules.empty()) {
         std::string first = modules.substr(0, modules.find(' '));
         EXPECT_EQ(1, checkModuleExistComlib(first.c_str()));
@@ -133,7 +133,7 @@ TEST(Files, CommandLogEntries)
     unlink("/tmp/cmd.log");
     EXPECT_EQ(1, logCmdComlib("uci commit"));
     EXPECT_EQ(1, logCmdComlib("reboot"));
-    std::vector<std::string> got = lines(readFile("/tmp/cmd.log"));
+    std::vector<std::string> got = lines(read_file("/tmp/cmd.log"));
     ASSERT_EQ(6u, got.size());
     EXPECT_EQ("", got[0]);
     EXPECT_EQ(24u, got[1].size());  // ctime text, e.g. "Sun Dec 13 14:25:38 2026"
@@ -152,7 +152,7 @@ TEST(Daemon, ChildDetachesIntoANewSessionAtRoot)
         if (!getcwd(cwd, sizeof cwd)) _exit(4);
         std::string report =
             std::to_string(getsid(0) == getpid()) + " " + cwd + " " + std::to_string(umask(0));
-        writeFile("/tmp/daemon.tmp", report);
+        write_file("/tmp/daemon.tmp", report);
         rename("/tmp/daemon.tmp", "/tmp/daemon.out");
         _exit(0);
     }
@@ -162,7 +162,7 @@ TEST(Daemon, ChildDetachesIntoANewSessionAtRoot)
     EXPECT_EQ(0, WEXITSTATUS(status));  // the parent side exits 0
     for (int i = 0; i < 200 && access("/tmp/daemon.out", F_OK) != 0; ++i)
         usleep(10000);
-    EXPECT_EQ("1 / 0", readFile("/tmp/daemon.out"));
+    EXPECT_EQ("1 / 0", read_file("/tmp/daemon.out"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ std::string quoted(const char *value)
     return value ? base::shell_word(value) : std::string();
 }
 
-bool isCountedTcpState(const char *state)
+bool is_counted_tcp_state(const char *state)
 {
     static const char *const states[] = {"ESTABLISHED", "FIN_WAIT_1", "FIN_WAIT_2", "CLOSE_WAIT",
                                          "CLOSING",     "LAST_ACK",   "TIME_WAIT"};
@@ -51,17 +51,17 @@ bool isCountedTcpState(const char *state)
 
 // Sums "uniq -c" records of the result file: TCP records count when their
 // state is one of the established-or-closing states, UDP records always.
-int sumConnections(const char *resultPath, bool tcp)
+int sum_connections(const char *resultPath, bool tcp)
 {
     UniqueFile f = open_file(resultPath, "r");
     if (!f) return 0;
     int count = 0;
     char line[256];
-    while (readLineCut(f.get(), line, sizeof line)) {
+    while (read_line_cut(f.get(), line, sizeof line)) {
         int n = 0;
         char state[32] = {};
         if (tcp) {
-            if (sscanf(line, "%d %31s", &n, state) == 2 && isCountedTcpState(state)) count += n;
+            if (sscanf(line, "%d %31s", &n, state) == 2 && is_counted_tcp_state(state)) count += n;
         } else if (sscanf(line, "%d", &n) == 1) {
             count += n;
         }
@@ -70,7 +70,7 @@ int sumConnections(const char *resultPath, bool tcp)
 }
 
 // 1 when the first line of the result file holds anything.
-int resultHasLine(const char *resultPath)
+int result_has_line(const char *resultPath)
 {
     UniqueFile f = open_file(resultPath, "r");
     if (!f) return 0;
@@ -182,7 +182,7 @@ void GetGeneralTrafficType(unsigned long long *sent, unsigned long long *recv, c
         UniqueFile f = open_file(kGeneralOut, "r");
         if (!f) return;
         char line[512];
-        if (!readLineCut(f.get(), line, sizeof line)) return;
+        if (!read_line_cut(f.get(), line, sizeof line)) return;
         unsigned long long rx = 0, tx = 0;
         if (sscanf(line, "%*s %llu %*s %*s %*s %*s %*s %*s %*s %llu", &rx, &tx) != 2) return;
         *recv = rx;
@@ -203,7 +203,7 @@ void GetClientTrafficType(const char *ip, unsigned long long *up, unsigned long 
         unsigned long long *const targets[] = {down, up};
         char line[256];
         for (unsigned long long *target : targets) {
-            if (!readLineCut(f.get(), line, sizeof line)) break;
+            if (!read_line_cut(f.get(), line, sizeof line)) break;
             unsigned long long bytes = 0;
             if (sscanf(line, "%*s %llu", &bytes) == 1) *target = bytes;
         }
@@ -216,7 +216,7 @@ int IsHaveIptableRule(const char *ip)
         std::string addr = quoted(ip);
         if (addr.empty()) return 0;
         doSystemCmdComlib("iptables -nvxL FORWARD | grep %s > %s", addr.c_str(), kClientOut);
-        return resultHasLine(kClientOut);
+        return result_has_line(kClientOut);
     });
 }
 
@@ -237,7 +237,7 @@ int GetGeneralTCPConnectNumber(int *count)
             "cat /proc/net/nf_conntrack | grep tcp | awk '{print $6}' | sort  | uniq -c "
             "| sort > %s",
             kGeneralOut);
-        int n = sumConnections(kGeneralOut, true);
+        int n = sum_connections(kGeneralOut, true);
         if (count) *count = n;
         return 0;
     });
@@ -253,7 +253,7 @@ int GetClientTCPConnectNumber(const char *ip, int *count)
                 "cat /proc/net/nf_conntrack | grep tcp | grep %s | awk '{print $6}' | "
                 "sort  | uniq -c | sort > %s",
                 addr.c_str(), kClientOut);
-            n = sumConnections(kClientOut, true);
+            n = sum_connections(kClientOut, true);
         }
         if (count) *count = n;
         return 0;
@@ -267,7 +267,7 @@ int GetGeneralUDPConnectNumber(int *count)
             "cat /proc/net/nf_conntrack | grep udp  | awk '{print $6,$7, $8, $9}' | "
             "sort  | uniq -c | sort > %s",
             kGeneralOut);
-        int n = sumConnections(kGeneralOut, false);
+        int n = sum_connections(kGeneralOut, false);
         if (count) *count = n;
         return 0;
     });
@@ -283,7 +283,7 @@ int GetClientUDPConnectNumber(const char *ip, int *count)
                 "cat /proc/net/nf_conntrack | grep udp  | grep %s | awk '{print $6,$7, "
                 "$8, $9}' | sort  | uniq -c | sort > %s",
                 addr.c_str(), kClientOut);
-            n = sumConnections(kClientOut, false);
+            n = sum_connections(kClientOut, false);
         }
         if (count) *count = n;
         return 0;
@@ -296,7 +296,7 @@ int IsDhcpIp(const char *ip)
         std::string addr = quoted(ip);
         if (addr.empty() || !checkFileExistComlib(kLeases)) return 0;
         doSystemCmdComlib("cat %s | grep %s > %s", kLeases, addr.c_str(), kClientOut);
-        return resultHasLine(kClientOut);
+        return result_has_line(kClientOut);
     });
 }
 
@@ -332,7 +332,7 @@ char *GetHostName(const char *ip)
         struct hostent *host = gethostbyaddr(&addr, 4, AF_INET);
         if (host) {
             if (!host->h_name) return unknown;
-            copyCut(hostName, sizeof hostName, host->h_name);
+            copy_cut(hostName, sizeof hostName, host->h_name);
             return hostName;
         }
         switch (h_errno) {
@@ -388,7 +388,7 @@ void ReadTrafficOldDataFormFile(const char *key, unsigned long long *first,
         UniqueFile f = open_file(kClientOut, "r");
         if (!f) return;
         char line[256];
-        if (!readLineCut(f.get(), line, sizeof line)) return;
+        if (!read_line_cut(f.get(), line, sizeof line)) return;
         unsigned long long a = 0, b = 0;
         unsigned int c = 0;
         if (sscanf(line, "%*s %llu %llu %u", &a, &b, &c) != 3) return;
@@ -447,7 +447,7 @@ int QueryClientManufacturer(const char *prefix, char *line, int size)
         if (len < 19) return 0;
         std::string name(buf + 18);
         if (!name.empty() && name.back() == '\n') name.pop_back();
-        copyCut(line, static_cast<std::size_t>(size), name.c_str());
+        copy_cut(line, static_cast<std::size_t>(size), name.c_str());
         return 1;
     });
 }

@@ -16,7 +16,7 @@ using namespace nexcommon_test;
 
 namespace {
 
-std::string shellOutput(const std::string &cmd)
+std::string shell_output(const std::string &cmd)
 {
     char buf[4096];
     int n = doShellComlib(cmd.c_str(), buf, sizeof buf);
@@ -27,7 +27,7 @@ TEST(Traffic, InterfaceTotalsAreTheByteColumns)
 {
     unsigned long long sent = 1, recv = 1;
     GetGeneralTrafficType(&sent, &recv, "eth1");
-    EXPECT_EQ(shellOutput("awk '/eth1:/ {print $2, $10}' /proc/net/dev"),
+    EXPECT_EQ(shell_output("awk '/eth1:/ {print $2, $10}' /proc/net/dev"),
               std::to_string(recv) + " " + std::to_string(sent) + "\n");
 
     sent = recv = 7;
@@ -42,7 +42,7 @@ TEST(Traffic, AccountingRulesAreAddedOnceAndCounted)
     UpdateIptable("192.168.1.150");
     UpdateIptable("192.168.1.150");
     EXPECT_EQ(1, IsHaveIptableRule("192.168.1.150"));
-    EXPECT_EQ("2\n", shellOutput("iptables -nvxL FORWARD | grep -c 192.168.1.150"));
+    EXPECT_EQ("2\n", shell_output("iptables -nvxL FORWARD | grep -c 192.168.1.150"));
 
     // Rules with known counters: 5000 bytes down to the client, 3000 up.
     ASSERT_EQ(0, system("iptables -I FORWARD 1 -d 192.168.1.160 -j ACCEPT -c 5 5000 && "
@@ -145,7 +145,7 @@ TEST_F(Connections, OpeningHandshakesAreNotCounted)
     inet_pton(AF_INET, "10.0.0.1", &far.sin_addr);
     connect(c, reinterpret_cast<sockaddr *>(&far), sizeof far);
     fds_.push_back(c);
-    std::string table = readFile("/proc/net/nf_conntrack");
+    std::string table = read_file("/proc/net/nf_conntrack");
     if (table.find("dst=10.0.0.1 sport") == std::string::npos)
         GTEST_SKIP() << "the attempt left no tracked entry";
     int count = -1;
@@ -155,9 +155,9 @@ TEST_F(Connections, OpeningHandshakesAreNotCounted)
 
 TEST(ClientIdentity, LeasesAndHostNames)
 {
-    writeFile("/tmp/dhcp.leases",
-              "1798761600 a4:5e:60:3c:11:0a 192.168.1.10 laptop 01:a4:5e:60:3c:11:0a\n"
-              "1798750800 f4:f5:d8:02:6b:c3 192.168.1.123 * *\n");
+    write_file("/tmp/dhcp.leases",
+               "1798761600 a4:5e:60:3c:11:0a 192.168.1.10 laptop 01:a4:5e:60:3c:11:0a\n"
+               "1798750800 f4:f5:d8:02:6b:c3 192.168.1.123 * *\n");
     EXPECT_EQ(1, IsDhcpIp("192.168.1.10"));
     EXPECT_EQ(1, IsDhcpIp("192.168.1.1"));  // unanchored: matches .10 and .123
     EXPECT_EQ(0, IsDhcpIp("192.168.1.99"));
@@ -181,10 +181,10 @@ TEST(ClientIdentity, LeasesAndHostNames)
 
 TEST(ClientIdentity, ManufacturerFromThePrefixList)
 {
-    writeFile("/etc/BrandInfo",
-              "00-03-7F   (hex)\t\tAtheros Communications, Inc.\n"
-              "A4-5E-60   (hex)\t\tApple, Inc.\n"
-              "BE-EF-00 short\n");
+    write_file("/etc/BrandInfo",
+               "00-03-7F   (hex)\t\tAtheros Communications, Inc.\n"
+               "A4-5E-60   (hex)\t\tApple, Inc.\n"
+               "BE-EF-00 short\n");
     char oui[9];
     GetMacOUI("a4:5e:60:3c:11:0a", oui);
     char line[64];
@@ -211,7 +211,7 @@ TEST(TrafficRecord, PublishedAtOnceAndReadBackByKey)
     WriteTrafficDataToTmpFile("192.168.1.20", 1, 2, 4294967295u);
     UpateTrafficDataToFile();
     EXPECT_EQ("192.168.1.10 123456789012 42 7\n192.168.1.20 1 2 4294967295\n",
-              readFile("/tmp/trafficdata"));
+              read_file("/tmp/trafficdata"));
     EXPECT_NE(0, access("/tmp/trafficdatatmp", F_OK));
 
     unsigned long long a = 0, b = 0;

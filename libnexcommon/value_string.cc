@@ -16,7 +16,7 @@ namespace {
 constexpr const char *kModemDir = "/var/usbmodem/";
 constexpr std::size_t kModemPathSize = 64;
 
-bool modemPath(const char *name, char (&path)[kModemPathSize])
+bool modem_path(const char *name, char (&path)[kModemPathSize])
 {
     int len = snprintf(path, sizeof path, "%s%s", kModemDir, name);
     return len >= 0 && len < static_cast<int>(sizeof path);
@@ -24,7 +24,7 @@ bool modemPath(const char *name, char (&path)[kModemPathSize])
 
 }  // namespace
 
-std::optional<std::string_view> nthField(std::string_view list, int n, char sep)
+std::optional<std::string_view> nth_field(std::string_view list, int n, char sep)
 {
     if (n < 0) return std::nullopt;
     for (int i = 0; i < n; ++i) {
@@ -35,7 +35,7 @@ std::optional<std::string_view> nthField(std::string_view list, int n, char sep)
     return list.substr(0, list.find(sep));
 }
 
-std::string deleteFields(std::string_view list, const int *index, int count, char sep)
+std::string delete_fields(std::string_view list, const int *index, int count, char sep)
 {
     std::string kept;
     bool first = true;
@@ -55,7 +55,7 @@ std::string deleteFields(std::string_view list, const int *index, int count, cha
     }
 }
 
-std::optional<std::string> ubusMemberValue(std::string_view line, std::string_view key)
+std::optional<std::string> ubus_member_value(std::string_view line, std::string_view key)
 {
     std::size_t at = line.find(key);
     if (at == std::string_view::npos) return std::nullopt;
@@ -85,7 +85,7 @@ int getNthValueSafeComlib(int n, const char *value, char delimit, char *result, 
     return base::c_boundary<int>(-1, [&]() -> int {
         if (!value || !result || len < 1) return -1;
         // A NUL separator cannot occur inside the list: the list is one field.
-        std::optional<std::string_view> field = nthField(value, n, delimit);
+        std::optional<std::string_view> field = nth_field(value, n, delimit);
         if (!field) return -1;
         std::size_t flen = std::min(field->size(), static_cast<std::size_t>(len - 1));
         memcpy(result, field->data(), flen);
@@ -98,7 +98,7 @@ int deleteNthValueMultiComlib(const int *index, int count, char *value, char del
 {
     return base::c_boundary<int>(0, [&]() -> int {
         if (!index || count < 1 || !value) return 0;
-        std::string kept = deleteFields(value, index, count, delimit);
+        std::string kept = delete_fields(value, index, count, delimit);
         // Never longer than the list it replaces.
         memcpy(value, kept.c_str(), kept.size() + 1);
         return 0;
@@ -112,7 +112,7 @@ int readValueByNameComlib(const char *name, char *value, const char *path)
         UniqueFile f = open_file(path, "r");
         if (!f) return 0;
         char line[256];
-        while (readLineCut(f.get(), line, sizeof line)) {
+        while (read_line_cut(f.get(), line, sizeof line)) {
             if (!strstr(line, name)) continue;
             const char *eq = strchr(line, '=');
             if (!eq) continue;  // a line without a value is no match
@@ -132,9 +132,9 @@ int getValueFromUbusComlib(const char *cmd, const char *key, char *value)
         UniquePipe pipe = open_pipe(cmd);
         if (!pipe) return 0;
         char line[512];
-        while (readLineCut(pipe.get(), line, sizeof line)) {
+        while (read_line_cut(pipe.get(), line, sizeof line)) {
             line[strcspn(line, "\n")] = '\0';
-            if (std::optional<std::string> found = ubusMemberValue(line, key)) {
+            if (std::optional<std::string> found = ubus_member_value(line, key)) {
                 strcpy(value, found->c_str());  // at most a line: callers pass 512 bytes
                 return 1;
             }
@@ -147,7 +147,7 @@ int File_Set_Modem_Info(const char *name, const char *text)
 {
     return base::c_boundary<int>(-1, [&]() -> int {
         char path[kModemPathSize];
-        if (!name || !modemPath(name, path)) return -1;
+        if (!name || !modem_path(name, path)) return -1;
         UniqueFile f = open_file(path, "w+");
         if (!f) return -1;
         if (text) fputs(text, f.get());
@@ -159,7 +159,7 @@ int File_Get_Modem_Info(const char *name, char *buf, int size)
 {
     return base::c_boundary<int>(-1, [&]() -> int {
         char path[kModemPathSize];
-        if (!name || !buf || !modemPath(name, path)) return -1;
+        if (!name || !buf || !modem_path(name, path)) return -1;
         UniqueFile f = open_file(path, "r");
         if (!f) return -1;
         if (size < 2) return 0;

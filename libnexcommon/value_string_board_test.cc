@@ -48,9 +48,9 @@ TEST(ModemInfo, OneLineFiles)
     strcpy(buf, "untouched");
     EXPECT_EQ(-1, File_Get_Modem_Info("missing", buf, sizeof buf));
     EXPECT_STREQ("untouched", buf);
-    const std::string longName(50, 'n');  // "/var/usbmodem/" + 50 > 63
-    EXPECT_EQ(-1, File_Set_Modem_Info(longName.c_str(), "x"));
-    EXPECT_EQ(-1, File_Get_Modem_Info(longName.c_str(), buf, sizeof buf));
+    const std::string long_name(50, 'n');  // "/var/usbmodem/" + 50 > 63
+    EXPECT_EQ(-1, File_Set_Modem_Info(long_name.c_str(), "x"));
+    EXPECT_EQ(-1, File_Get_Modem_Info(long_name.c_str(), buf, sizeof buf));
     unlink("/var/usbmodem/nextest");
 }
 

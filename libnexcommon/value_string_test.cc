@@ -83,7 +83,7 @@ TEST(UbusMemberValue, LinesOfPrettyPrintedJson)
         {"\"k\",", "k", ""},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(c.value, nexcommon::ubusMemberValue(c.line, c.key)) << c.line;
+        EXPECT_EQ(c.value, nexcommon::ubus_member_value(c.line, c.key)) << c.line;
     }
 }
 

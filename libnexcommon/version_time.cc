@@ -38,17 +38,17 @@ char gUnknownVersion[] = COMLIB_UNKNOWN_VERSION;
 // Value of the record line holding key: the text from the fixed column after
 // "KEY " to the newline, cut to 31 characters. The buffer keeps its last value
 // when the key is missing.
-char *readVersion(const char *key, char (&buf)[kVersionSize])
+char *read_version(const char *key, char (&buf)[kVersionSize])
 {
     UniqueFile f = open_file(COMLIB_VERSION_FILE, "r");
     if (!f) return gUnknownVersion;
     const std::size_t column = strlen(key) + 1;
     char line[256];
-    while (readLineCut(f.get(), line, sizeof line)) {
+    while (read_line_cut(f.get(), line, sizeof line)) {
         if (!strstr(line, key)) continue;
         const char *value = strlen(line) > column ? line + column : "";
         char tmp[kVersionSize];
-        copyCut(tmp, sizeof tmp, value);
+        copy_cut(tmp, sizeof tmp, value);
         tmp[strcspn(tmp, "\n")] = '\0';
         memcpy(buf, tmp, sizeof tmp);
         break;
@@ -56,7 +56,7 @@ char *readVersion(const char *key, char (&buf)[kVersionSize])
     return buf;
 }
 
-void formatDuration(unsigned long seconds, char *out)
+void format_duration(unsigned long seconds, char *out)
 {
     unsigned long hours = seconds / 3600;
     unsigned long minutes = (seconds % 3600) / 60;
@@ -103,14 +103,14 @@ int recordInfoVersionFileComlib(void)
 char *getSoftVersionComlib(void)
 {
     return base::c_boundary<char *>(gUnknownVersion, [&]() -> char * {
-        return readVersion("SOFT_WARE_VERSION", gSoftVersion);
+        return read_version("SOFT_WARE_VERSION", gSoftVersion);
     });
 }
 
 char *getHardwareVersionComlib(void)
 {
     return base::c_boundary<char *>(
-        gUnknownVersion, [&]() -> char * { return readVersion("HW_VERSION", gHwVersion); });
+        gUnknownVersion, [&]() -> char * { return read_version("HW_VERSION", gHwVersion); });
 }
 
 char *getBuildTimeComlib(void)
@@ -134,7 +134,7 @@ void getCurTimeComlib(char *out)
         char text[64];
         snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-        copyCut(out, 20, text);  // callers pass 20 bytes
+        copy_cut(out, 20, text);  // callers pass 20 bytes
     });
 }
 
@@ -157,7 +157,7 @@ void getSysUptimeComlib(char *out)
         struct sysinfo info;
         memset(&info, 0, sizeof info);
         sysinfo(&info);
-        formatDuration(static_cast<unsigned long>(info.uptime), out);
+        format_duration(static_cast<unsigned long>(info.uptime), out);
     });
 }
 
@@ -165,7 +165,7 @@ void getFormatTimeStrBySecComlib(const char *seconds, char *out)
 {
     base::c_boundary_void([&] {
         if (!out) return;
-        formatDuration(static_cast<unsigned long>(seconds ? atol(seconds) : 0), out);
+        format_duration(static_cast<unsigned long>(seconds ? atol(seconds) : 0), out);
     });
 }
 

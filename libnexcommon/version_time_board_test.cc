@@ -25,7 +25,7 @@ TEST(Versions, RecordAndReadBack)
         "SOFT_WARE_VERSION brisk-new-v28-p2\nLANGUAGE_INFO cn\nHW_VERSION QCA953x-V1.0\n"
         "SVN_VERSION 386\nBUILD_TIME Jul 29 2023 13:32:27\n";
     EXPECT_EQ(record + "Big endian CPU\n", testing::internal::GetCapturedStdout());
-    EXPECT_EQ(record, readFile(COMLIB_VERSION_FILE));
+    EXPECT_EQ(record, read_file(COMLIB_VERSION_FILE));
     EXPECT_STREQ("brisk-new-v28-p2", getSoftVersionComlib());
     EXPECT_STREQ("QCA953x-V1.0", getHardwareVersionComlib());
     EXPECT_STREQ("Jul 29 2023 13:32:27", getBuildTimeComlib());
@@ -33,14 +33,14 @@ TEST(Versions, RecordAndReadBack)
 
 TEST(Versions, ValuesAreCutAndKeptWhenTheKeyIsMissing)
 {
-    writeFile(COMLIB_VERSION_FILE,
-              "HW_VERSION abc\nSOFT_WARE_VERSION " + std::string(40, 'v') + "\n");
+    write_file(COMLIB_VERSION_FILE,
+               "HW_VERSION abc\nSOFT_WARE_VERSION " + std::string(40, 'v') + "\n");
     EXPECT_STREQ("abc", getHardwareVersionComlib());
     EXPECT_EQ(std::string(31, 'v'), getSoftVersionComlib());
 
-    writeFile(COMLIB_VERSION_FILE, "LANGUAGE_INFO cn\n");
+    write_file(COMLIB_VERSION_FILE, "LANGUAGE_INFO cn\n");
     EXPECT_STREQ("abc", getHardwareVersionComlib());  // last value stays
-    writeFile(COMLIB_VERSION_FILE, "HW_VERSION\n");
+    write_file(COMLIB_VERSION_FILE, "HW_VERSION\n");
     EXPECT_STREQ("", getHardwareVersionComlib());
     unlink(COMLIB_VERSION_FILE);
 }
@@ -49,7 +49,7 @@ TEST(Clock, TextForms)
 {
     char now[20];
     getCurTimeComlib(now);
-    EXPECT_TRUE(hasShape(now, "9999-99-99 99:99:99")) << now;
+    EXPECT_TRUE(has_shape(now, "9999-99-99 99:99:99")) << now;
     EXPECT_GT(getUpTimeComlib(), 0u);
     char up[64];
     getSysUptimeComlib(up);
