@@ -33,7 +33,7 @@ Read read_line(FILE *f, char (&line)[defaults::kLineBuffer])
 
 // Makes SSID1 unique with the last three bytes of the wireless MAC and
 // names the access point after them. false when the MAC cannot be read.
-bool personaliseSsid()
+bool personalise_ssid()
 {
     unsigned char mac[64] = {};
     if (flashReadWlanNetMacPlatformlib(mac) < 1) return false;
@@ -66,7 +66,7 @@ extern "C" int systemRestorePlatformlib(void)
         Read got = Read::kEnd;
         bool header = false;
         while (!header && (got = read_line(f.get(), line)) == Read::kLine)
-            header = !defaults::isIgnored(line) && defaults::isHeader(line);
+            header = !defaults::is_ignored(line) && defaults::is_header(line);
         if (!header) {
             std::printf("file format error!\n");
             return -1;
@@ -74,9 +74,9 @@ extern "C" int systemRestorePlatformlib(void)
 
         bool written = false;
         while ((got = read_line(f.get(), line)) != Read::kEnd) {
-            if (got == Read::kLine && defaults::isIgnored(line)) continue;
+            if (got == Read::kLine && defaults::is_ignored(line)) continue;
             defaults::Entry e;
-            if (got == Read::kTooLong || !defaults::parseEntry(line, e)) {
+            if (got == Read::kTooLong || !defaults::parse_entry(line, e)) {
                 if (written) nvram_commit_Platformlib();
                 std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
                 return -1;
@@ -85,7 +85,7 @@ extern "C" int systemRestorePlatformlib(void)
             written = true;
         }
 
-        if (!personaliseSsid() && written) nvram_commit_Platformlib();
+        if (!personalise_ssid() && written) nvram_commit_Platformlib();
         std::printf("ok setValue_all over\n ");
         nvram_commit(1);
         return 0;

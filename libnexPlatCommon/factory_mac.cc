@@ -28,7 +28,7 @@ constexpr off_t kArtWlanMac = 0x1002;
 constexpr int kReadOnly = 0;
 constexpr int kReadWrite = 2;
 
-int readSix(const char *partition, off_t offset, unsigned char *out)
+int read_six(const char *partition, off_t offset, unsigned char *out)
 {
     if (!out) return -1;
     base::UniqueFd fd(mtdOpenComlib(partition, kReadOnly));
@@ -40,7 +40,7 @@ int readSix(const char *partition, off_t offset, unsigned char *out)
     return static_cast<int>(base::retry_eintr([&] { return read(fd.get(), out, kMacLength); }));
 }
 
-int formatMac(int (*reader)(unsigned char *), char *text)
+int format_mac(int (*reader)(unsigned char *), char *text)
 {
     if (!text) return 0;
     unsigned char m[kMacLength] = {};
@@ -53,13 +53,13 @@ int formatMac(int (*reader)(unsigned char *), char *text)
 
 extern "C" int flash_read_wlan_mac_ar9331(unsigned char *mac)
 {
-    return base::c_boundary<int>(-1, [&]() -> int { return readSix("art", kArtWlanMac, mac); });
+    return base::c_boundary<int>(-1, [&]() -> int { return read_six("art", kArtWlanMac, mac); });
 }
 
 extern "C" int flashReadWirelessMacPlatformlib(unsigned char *mac)
 {
-    return base::c_boundary<int>(-1,
-                                 [&]() -> int { return readSix("Factory", kFactoryWlanMac, mac); });
+    return base::c_boundary<int>(
+        -1, [&]() -> int { return read_six("Factory", kFactoryWlanMac, mac); });
 }
 
 extern "C" int flashReadWlanNetMacPlatformlib(unsigned char *mac)
@@ -70,25 +70,25 @@ extern "C" int flashReadWlanNetMacPlatformlib(unsigned char *mac)
 extern "C" int flashReadWanMacPlatformlib(unsigned char *mac)
 {
     return base::c_boundary<int>(-1,
-                                 [&]() -> int { return readSix("Factory", kFactoryWanMac, mac); });
+                                 [&]() -> int { return read_six("Factory", kFactoryWanMac, mac); });
 }
 
 extern "C" int flashReadNicConfPlatformlib(unsigned char *bytes)
 {
     return base::c_boundary<int>(
-        -1, [&]() -> int { return readSix("Factory", kFactoryNicConf, bytes); });
+        -1, [&]() -> int { return read_six("Factory", kFactoryNicConf, bytes); });
 }
 
 extern "C" int getWlanMacFromFlashPlatformlib(char *text)
 {
     return base::c_boundary<int>(
-        0, [&]() -> int { return formatMac(flashReadWlanNetMacPlatformlib, text); });
+        0, [&]() -> int { return format_mac(flashReadWlanNetMacPlatformlib, text); });
 }
 
 extern "C" int getFormatWanMacFromFlashPlatformlib(char *text)
 {
     return base::c_boundary<int>(
-        0, [&]() -> int { return formatMac(flashReadWanMacPlatformlib, text); });
+        0, [&]() -> int { return format_mac(flashReadWanMacPlatformlib, text); });
 }
 
 // The block holding the address is read, patched, erased and written back:
@@ -107,7 +107,7 @@ extern "C" int writeWlanMacToFlashPlatformlib(const char *text)
             mac[i] = static_cast<unsigned char>(f[i]);
         base::UniqueFd fd(mtdOpenComlib("Factory", kReadWrite));
         if (!fd) return 0;
-        if (flash::writeRangeAt(fd.get(), mac, kFactoryWlanMac, kMacLength) < 0) return 0;
+        if (flash::write_range_at(fd.get(), mac, kFactoryWlanMac, kMacLength) < 0) return 0;
         return 1;
     });
 }

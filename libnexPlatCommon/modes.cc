@@ -31,7 +31,7 @@ constexpr const char kPppoe[] = "pppoe-wan";
 // The one modem whose network interface appears as an Ethernet device.
 constexpr std::string_view kEthModem = "long U9300C";
 
-bool isSta(const char *name)
+bool is_sta(const char *name)
 {
     char v[32];
     nvram_get_Platformlib(name, v, sizeof v);
@@ -39,7 +39,7 @@ bool isSta(const char *name)
 }
 
 // The cellular modem's network interface in router mode.
-const char *modemInterface()
+const char *modem_interface()
 {
     char info[64] = {};
     if (File_Get_Modem_Info("moduleinfo", info, sizeof info) <= 0) return kUsbModem;
@@ -125,8 +125,8 @@ extern "C" const char *getWanIfNamePlatformlib(void)
         const int wan = getWanModePlatformlib();
         // A Wi-Fi client uplink in station mode carries WAN traffic whatever the
         // work mode says.
-        const bool sta24 = isSta("ApcliMode");
-        const bool sta5 = isSta("ApcliMode5G");
+        const bool sta24 = is_sta("ApcliMode");
+        const bool sta5 = is_sta("ApcliMode5G");
         char disabled[8];
         nvram_get_Platformlib("dial3gdisabled", disabled, sizeof disabled);
 
@@ -144,7 +144,7 @@ extern "C" const char *getWanIfNamePlatformlib(void)
                 return kWanPort;
         }
         // Router: a missing dial3gdisabled reads as " ", which counts as enabled.
-        if (base::decimal_int(disabled) == 0) return modemInterface();
+        if (base::decimal_int(disabled) == 0) return modem_interface();
         return wan == WAN_MODE_PPPOE ? kPppoe : kWanPort;
     });
 }

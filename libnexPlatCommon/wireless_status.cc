@@ -30,7 +30,7 @@ constexpr size_t kReadingMax = 31;
 const char kStationFile[] = "/tmp/extender_status";
 const char kAssocFile[] = "/tmp/iw_assoclist";
 
-bool isHeaderOrEmpty(const char *line)
+bool is_header_or_empty(const char *line)
 {
     return std::strlen(line) < kStationLineMin || std::strstr(line, "No station") ||
            std::strstr(line, "No information") || std::strstr(line, "ADDR");
@@ -38,7 +38,7 @@ bool isHeaderOrEmpty(const char *line)
 
 // Writes ifname's station list into file; false when the name cannot go
 // into a command.
-bool listStations(const char *ifname, const char *file)
+bool list_stations(const char *ifname, const char *file)
 {
     auto word = platform::shell_word(ifname);
     if (!word) return false;
@@ -53,15 +53,15 @@ constexpr size_t kSignalOut = 9;
 // given, every line that reads as active writes "-" and its 6th field
 // (the signal) there, so an earlier active line leaves its reading behind
 // even when a later one decides against.
-int lastStationActive(const char *ifname, char *out)
+int last_station_active(const char *ifname, char *out)
 {
-    if (!listStations(ifname, kStationFile)) return 0;
+    if (!list_stations(ifname, kStationFile)) return 0;
     base::UniqueFile f = base::open_file(kStationFile, "r");
     if (!f) return 0;
     int result = 0;
     char line[kStationLine];
     while (std::memset(line, 0, sizeof line), std::fgets(line, sizeof line, f.get())) {
-        if (isHeaderOrEmpty(line)) continue;
+        if (is_header_or_empty(line)) continue;
         char mac[kStationLine], sig[kStationLine], idle[kStationLine];
         if (std::sscanf(line, "%s %*s %*s %*s %*s %s %*s %*s %s", mac, sig, idle) != 3) {
             result = 0;  // not a complete station line: nothing associated
@@ -80,14 +80,14 @@ int lastStationActive(const char *ifname, char *out)
     return result;
 }
 
-std::string ifCommand(const char *prefix, const char *ifname, const char *suffix)
+std::string if_command(const char *prefix, const char *ifname, const char *suffix)
 {
     auto word = platform::shell_word(ifname);
     return word ? prefix + *word + suffix : std::string();
 }
 
 // Copies at most kReadingMax characters of [from, to) into out.
-void copyReading(const char *from, const char *to, char *out)
+void copy_reading(const char *from, const char *to, char *out)
 {
     size_t n = to > from ? static_cast<size_t>(to - from) : 0;
     if (n > kReadingMax) n = kReadingMax;
@@ -97,7 +97,7 @@ void copyReading(const char *from, const char *to, char *out)
 
 // Runs cmd (empty: nothing to run) and reads its output line by line into
 // line until one contains marker; the rest of the output is not read.
-bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToolLine])
+bool first_line_with(const std::string &cmd, const char *marker, char (&line)[kToolLine])
 {
     if (cmd.empty()) return false;
     base::UniquePipe p = base::open_pipe(cmd.c_str());
@@ -111,19 +111,19 @@ bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToo
 
 extern "C" int getWifiStaPhyStatusPlatformlib(const char *ifname)
 {
-    return base::c_boundary<int>(0, [&]() -> int { return lastStationActive(ifname, nullptr); });
+    return base::c_boundary<int>(0, [&]() -> int { return last_station_active(ifname, nullptr); });
 }
 
 extern "C" int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out)
 {
-    return base::c_boundary<int>(0, [&]() -> int { return lastStationActive(ifname, out); });
+    return base::c_boundary<int>(0, [&]() -> int { return last_station_active(ifname, out); });
 }
 
 extern "C" int getWifiStaPhyStatusOldPlatformlib(const char *ifname)
 {
     return base::c_boundary<int>(0, [&]() -> int {
         char line[kToolLine];
-        if (!firstLineWith(ifCommand("iwconfig ", ifname, ""), "Bit Rate:", line)) return 0;
+        if (!first_line_with(if_command("iwconfig ", ifname, ""), "Bit Rate:", line)) return 0;
         return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
     });
 }
@@ -141,8 +141,9 @@ extern "C" int getWifiWpsStatusPlatformlib(const char *ifname)
 {
     return base::c_boundary<int>(0, [&]() -> int {
         char line[kToolLine];
-        return firstLineWith(ifCommand(" wpa_cli -i ", ifname, " status"), "COMPLETED", line) ? 1
-                                                                                              : 0;
+        return first_line_with(if_command(" wpa_cli -i ", ifname, " status"), "COMPLETED", line)
+                   ? 1
+                   : 0;
     });
 }
 
@@ -150,7 +151,7 @@ extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal,
 {
     return base::c_boundary<int>(0, [&]() -> int {
         if (!signal || !quality) return 0;
-        std::string cmd = ifCommand("iwconfig ", ifname, "");
+        std::string cmd = if_command("iwconfig ", ifname, "");
         if (cmd.empty()) return 0;
         base::UniquePipe p = base::open_pipe(cmd.c_str());
         if (!p) return 0;
@@ -163,11 +164,11 @@ extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal,
             // "Link Quality=70/70  Signal level=-40 dBm": the reading runs from
             // after the "=" to the "/" or to "dB".
             if (const char *slash = std::strchr(q, '/')) {
-                copyReading(q + kMarkerWidth, slash, quality);
+                copy_reading(q + kMarkerWidth, slash, quality);
                 ++count;
             }
             if (const char *db = std::strstr(s, "dB")) {
-                copyReading(s + kMarkerWidth, db, signal);
+                copy_reading(s + kMarkerWidth, db, signal);
                 ++count;
             }
             return count;
@@ -179,7 +180,7 @@ extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal,
 extern "C" int appIsWirelessFormInterface(const char *ifname, const char *mac)
 {
     return base::c_boundary<int>(1, [&]() -> int {
-        if (!mac || !listStations(ifname, kAssocFile)) return 1;
+        if (!mac || !list_stations(ifname, kAssocFile)) return 1;
         base::UniqueFile f = base::open_file(kAssocFile, "r");
         if (!f) {
             std::printf("Open Falied!");
