@@ -29,17 +29,17 @@ extern "C" NVTRANS_API int nvram_commit_from_uci(void)
         int listed = uci_list_configs(session.get(), &raw);
         std::unique_ptr<char *, FreeDeleter> configs(raw);
         if (listed != UCI_OK || !configs || !configs.get()[0]) {
-            debugLine("nvram_commit_from_uci", 254, "uci_list_configs or no config failed\n");
+            debug_line("nvram_commit_from_uci", 254, "uci_list_configs or no config failed\n");
             return -1;
         }
         for (char **name = configs.get(); *name; ++name) {
             UciLookup lookup(session, *name);
             if (!lookup.ok()) {
-                debugLine("nvram_commit_from_uci", 263, "%s", kFillFailed);
+                debug_line("nvram_commit_from_uci", 263, "%s", kFillFailed);
                 return -1;
             }
             if (uci_commit(session.get(), &lookup.ptr().p, false) != UCI_OK) {
-                debugLine("nvram_commit_from_uci", 268, "uci_commit failed\n");
+                debug_line("nvram_commit_from_uci", 268, "uci_commit failed\n");
                 return -1;
             }
         }
@@ -54,17 +54,17 @@ extern "C" NVTRANS_API int nvram_commit_pacakge_from_uci(int blockIndex)
         if (!session) return -1;
         char path[kPathBuffer] = {};
         if (!getFirstValidUci(blockIndex, path)) {
-            debugLine("nvram_commit_pacakge_from_uci", 296, "get uci string failed!\n");
+            debug_line("nvram_commit_pacakge_from_uci", 296, "get uci string failed!\n");
             return -1;
         }
         UciLookup lookup(session, path);
         if (!lookup.ok()) {
-            debugLine("nvram_commit_pacakge_from_uci", 301, "%s", kFillFailed);
+            debug_line("nvram_commit_pacakge_from_uci", 301, "%s", kFillFailed);
             return -1;
         }
-        debugLine("nvram_commit_pacakge_from_uci", 306, "package = %s\n", lookup.packageName());
+        debug_line("nvram_commit_pacakge_from_uci", 306, "package = %s\n", lookup.package_name());
         if (uci_commit(session.get(), &lookup.ptr().p, false) != UCI_OK) {
-            debugLine("nvram_commit_pacakge_from_uci", 311, "uci_commit fail!\n");
+            debug_line("nvram_commit_pacakge_from_uci", 311, "uci_commit fail!\n");
             return -1;
         }
         return 0;

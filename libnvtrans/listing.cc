@@ -18,14 +18,14 @@ extern "C" NVTRANS_API int nvram_show_from_uci(int blockIndex)
         if (blockIndex >= 36) return -1;
         UciSession session;
         if (!session) return -1;
-        debugLine("nvram_show_from_uci", 343, "find blockIndex = %d \n", blockIndex);
+        debug_line("nvram_show_from_uci", 343, "find blockIndex = %d \n", blockIndex);
         const nvtrans_row *table = getTransNVPointFormFileFlag(blockIndex);
         int count = getTransNVLengthFormFileFlag(blockIndex);
         if (!table || count == 0) return -1;
         for (int i = 0; i < count; ++i) {
             if (table[i].name[0] == '\0') continue;
             UciLookup lookup(session, table[i].path);
-            if (lookup.ok()) printShowLine(table[i].name, lookup.option());
+            if (lookup.ok()) print_show_line(table[i].name, lookup.option());
         }
         return 0;
     });
@@ -54,24 +54,24 @@ extern "C" NVTRANS_API int nvram_getall_from_uci(int blockIndex, char *buffer)
         if (blockIndex >= 36 || !buffer) return -1;
         UciSession session;
         if (!session) return -1;
-        debugLine("nvram_getall_from_uci", 465, "find blockIndex = %d \n", blockIndex);
+        debug_line("nvram_getall_from_uci", 465, "find blockIndex = %d \n", blockIndex);
         const nvtrans_row *table = getTransNVPointFormFileFlag(blockIndex);
         int count = getTransNVLengthFormFileFlag(blockIndex);
         if (!table || count == 0) {
-            debugLine("nvram_getall_from_uci", 475, "get string api failed! \n");
+            debug_line("nvram_getall_from_uci", 475, "get string api failed! \n");
             return -1;
         }
         for (int i = 0; i < count; ++i) {
             if (table[i].name[0] == '\0') continue;
             UciLookup lookup(session, table[i].path);
             if (!lookup.ok()) {
-                debugLine("nvram_getall_from_uci", 490,
-                          "Fill 'packet', 'section', 'option' failed\n");
+                debug_line("nvram_getall_from_uci", 490,
+                           "Fill 'packet', 'section', 'option' failed\n");
                 break;
             }
             char value[kGetallValueBuffer] = {};
             TextBuffer out(value, sizeof value);
-            buildValueText(lookup.option(), out);
+            build_value_text(lookup.option(), out);
             // The caller sizes buffer for the whole block (it states no size).
             if (buffer[0] != '\0') std::strcat(buffer, "\\");
             std::strcat(buffer, table[i].name);

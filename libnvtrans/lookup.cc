@@ -5,7 +5,7 @@
 #include "nvtrans.h"
 #include "c_boundary.h"
 
-using nvtrans::debugLine;
+using nvtrans::debug_line;
 
 namespace {
 
@@ -37,8 +37,8 @@ extern "C" NVTRANS_API int getUciFormNvram(int blockIndex, const char *name, cha
         int count = getTransNVLengthFormFileFlag(blockIndex);
         if (!table || count == 0) return 0;
         int found = QueryNvramString(table, count, name, path);
-        debugLine("getUciFormNvram", 310, "pstrNvramCmd = %s, pstrUciCmd = %s\n",
-                  name ? name : "(null)", path ? path : "(null)");
+        debug_line("getUciFormNvram", 310, "pstrNvramCmd = %s, pstrUciCmd = %s\n",
+                   name ? name : "(null)", path ? path : "(null)");
         return found;
     });
 }
@@ -46,7 +46,7 @@ extern "C" NVTRANS_API int getUciFormNvram(int blockIndex, const char *name, cha
 extern "C" NVTRANS_API int getUciBlockIndex(const char *name)
 {
     return base::c_boundary<int>(NVTRANS_BLOCK_COUNT, [&]() -> int {
-        debugLine("getUciBlockIndex", 328, "pstrNvramCmd = %s \n", name ? name : "(null)");
+        debug_line("getUciBlockIndex", 328, "pstrNvramCmd = %s \n", name ? name : "(null)");
         char scratch[kSearchScratch];
         int i = 1;
         for (; i <= NVTRANS_BLOCK_COUNT; ++i) {
@@ -55,8 +55,8 @@ extern "C" NVTRANS_API int getUciBlockIndex(const char *name)
             if (table && count && QueryNvramString(table, count, name, scratch)) break;
         }
         // i is 36 here when no table holds the name; the block is then 35.
-        debugLine("getUciBlockIndex", 341, "iSearchFlag = %d \n",
-                  i <= NVTRANS_BLOCK_COUNT ? i + 1 : 36);
+        debug_line("getUciBlockIndex", 341, "iSearchFlag = %d \n",
+                   i <= NVTRANS_BLOCK_COUNT ? i + 1 : 36);
         return i <= NVTRANS_BLOCK_COUNT ? i : NVTRANS_BLOCK_COUNT;
     });
 }

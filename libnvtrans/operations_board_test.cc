@@ -20,7 +20,7 @@ const std::string kConfDir = "/etc/config/";
 const std::string kSaveDir = "/tmp/.uci/";
 const std::string kDbg = "function:[";
 
-std::string readFile(const std::string &path)
+std::string read_file(const std::string &path)
 {
     std::ifstream in(path);
     std::stringstream s;
@@ -28,14 +28,14 @@ std::string readFile(const std::string &path)
     return s.str();
 }
 
-void writePackage(const std::string &name, const std::string &text)
+void write_package(const std::string &name, const std::string &text)
 {
     mkdir("/etc/config", 0755);
     std::ofstream(kConfDir + name) << text;
     unlink((kSaveDir + name).c_str());
 }
 
-void removePackage(const std::string &name)
+void remove_package(const std::string &name)
 {
     unlink((kConfDir + name).c_str());
     unlink((kSaveDir + name).c_str());
@@ -69,10 +69,10 @@ class Operations : public testing::Test {
 protected:
     void SetUp() override
     {
-        writePackage("wireless", kWireless);
-        writePackage("network",
-                     "config interface 'lan'\n\toption ipaddr '192.168.1.1'\n"
-                     "config interface 'wan'\n\toption proto 'dhcp'\n\toption mtu '1500'\n");
+        write_package("wireless", kWireless);
+        write_package("network",
+                      "config interface 'lan'\n\toption ipaddr '192.168.1.1'\n"
+                      "config interface 'wan'\n\toption proto 'dhcp'\n\toption mtu '1500'\n");
     }
 
     // get with the output it printed.
@@ -132,7 +132,7 @@ TEST_F(Operations, GetReportsWhatWentWrong)
                        dbg("nvram_get_form_uci", "00128",
                            "The string conversion from NVRAM to UCI failed\n"));
 
-    removePackage("ddns");
+    remove_package("ddns");
     EXPECT_EQ(get(1, "DDNS", value, &out), 0);
     EXPECT_EQ(value, " ");
     EXPECT_NE(
@@ -162,12 +162,12 @@ TEST_F(Operations, SetStagesUntilTheCommit)
     EXPECT_EQ(result, 0);
     EXPECT_NE(out.find("\n'SSID1'='it's new'\n"), std::string::npos) << out;
     EXPECT_EQ(get(33, "SSID1"), "it's new");
-    EXPECT_EQ(readFile(kConfDir + "wireless").find("new"), std::string::npos);
+    EXPECT_EQ(read_file(kConfDir + "wireless").find("new"), std::string::npos);
 
     out = captured([&] { result = nvram_commit_pacakge_from_uci(33); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(out, dbg("nvram_commit_pacakge_from_uci", "00306", "package = wireless\n"));
-    EXPECT_NE(readFile(kConfDir + "wireless").find("it'\\''s new"), std::string::npos);
+    EXPECT_NE(read_file(kConfDir + "wireless").find("it'\\''s new"), std::string::npos);
     EXPECT_EQ(get(33, "SSID1"), "it's new");
 }
 
@@ -192,7 +192,7 @@ TEST_F(Operations, SetFailures)
     EXPECT_EQ(out, dbg("nvram_set_form_uci", "00166",
                        "nvram_set_form_uci: NULL == name || 0 >= strlen(name) || NULL == value, "
                        "result is true."));
-    removePackage("ddns");
+    remove_package("ddns");
     out = captured([&] { result = nvram_set_form_uci(1, "DDNS", "x"); });
     EXPECT_EQ(result, -1);
     EXPECT_NE(
@@ -220,9 +220,10 @@ TEST_F(Operations, UnsetDeletesOnlyAnExistingOption)
 
 TEST_F(Operations, ShowPrintsOneLinePerNamedRow)
 {
-    writePackage("system",
-                 "config system\n\toption hostname 'r'\n\tlist login 'x y'\n\tlist login \"it's\"\n"
-                 "\tlist login 'b'\n");
+    write_package(
+        "system",
+        "config system\n\toption hostname 'r'\n\tlist login 'x y'\n\tlist login \"it's\"\n"
+        "\tlist login 'b'\n");
     int result = 1;
     std::string out = captured([&] { result = nvram_show_from_uci(27); });
     EXPECT_EQ(result, 0);
@@ -249,16 +250,16 @@ TEST_F(Operations, ShowOfBlocksWithoutOutput)
     EXPECT_EQ(captured([&] { result = nvram_show_from_uci(0); }),
               dbg("nvram_show_from_uci", "00343", "find blockIndex = 0 \n"));
     EXPECT_EQ(result, -1);
-    removePackage("system");
+    remove_package("system");
     EXPECT_EQ(captured([&] { result = nvram_show_from_uci(27); }),
               dbg("nvram_show_from_uci", "00343", "find blockIndex = 27 \n"));
 }
 
 TEST_F(Operations, GetallJoinsEntriesAndStopsAtAFailedLookup)
 {
-    writePackage("ddns",
-                 "config service 'myddns_ipv4'\n\toption enabled '1'\n"
-                 "\toption service_name 'dyndns.org'\n\tlist domain 'a'\n\tlist domain 'b'\n");
+    write_package("ddns",
+                  "config service 'myddns_ipv4'\n\toption enabled '1'\n"
+                  "\toption service_name 'dyndns.org'\n\tlist domain 'a'\n\tlist domain 'b'\n");
     char buffer[4096] = "";
     int result = 1;
     captured([&] { result = nvram_getall_from_uci(1, buffer); });
@@ -271,11 +272,11 @@ TEST_F(Operations, GetallJoinsEntriesAndStopsAtAFailedLookup)
 
     // Entries are appended to what the buffer holds.
     char more[64] = "X=1";
-    writePackage("pppoe", "config relay 'relay'\n\toption enable '0'\n");
+    write_package("pppoe", "config relay 'relay'\n\toption enable '0'\n");
     captured([&] { nvram_getall_from_uci(17, more); });
     EXPECT_STREQ(more, "X=1\\pppoeREnabled=0");
 
-    removePackage("ddns");
+    remove_package("ddns");
     char empty[64] = "";
     std::string out = captured([&] { result = nvram_getall_from_uci(1, empty); });
     EXPECT_EQ(result, 0);
@@ -294,7 +295,7 @@ TEST_F(Operations, GetallJoinsEntriesAndStopsAtAFailedLookup)
 
 TEST_F(Operations, SetallSetsEveryTokenOfItsBlock)
 {
-    writePackage("ddns", "config service 'myddns_ipv4'\n\toption enabled '0'\n");
+    write_package("ddns", "config service 'myddns_ipv4'\n\toption enabled '0'\n");
     char list[] = "\\DDNSEnabled=1\\\\noequals\\DDNSProvider=no-ip.com=x\\";
     int result = 1;
     captured([&] { result = nvram_setall_form_uci(1, list); });
@@ -319,13 +320,13 @@ TEST_F(Operations, CommitAllMakesEveryStagedChangePermanent)
         nvram_set_form_uci(15, "wanMTU", "1400");
     });
     EXPECT_EQ(captured([] { EXPECT_EQ(nvram_commit_from_uci(), 0); }), "");
-    EXPECT_NE(readFile(kConfDir + "wireless").find("'one'"), std::string::npos);
-    EXPECT_NE(readFile(kConfDir + "network").find("'1400'"), std::string::npos);
+    EXPECT_NE(read_file(kConfDir + "wireless").find("'one'"), std::string::npos);
+    EXPECT_NE(read_file(kConfDir + "network").find("'1400'"), std::string::npos);
 }
 
 TEST_F(Operations, CommitOfOneBlockLeavesOtherPackagesStaged)
 {
-    writePackage(
+    write_package(
         "dhcp",
         "config dnsmasq\n\toption domainneeded '1'\nconfig dhcp 'lan'\n\toption start '100'\n");
     captured([] {
@@ -334,15 +335,15 @@ TEST_F(Operations, CommitOfOneBlockLeavesOtherPackagesStaged)
     });
     EXPECT_EQ(captured([] { EXPECT_EQ(nvram_commit_pacakge_from_uci(2), 0); }),
               dbg("nvram_commit_pacakge_from_uci", "00306", "package = dhcp\n"));
-    EXPECT_NE(readFile(kConfDir + "dhcp").find("'50'"), std::string::npos);
-    EXPECT_EQ(readFile(kConfDir + "wireless").find("staged"), std::string::npos);
+    EXPECT_NE(read_file(kConfDir + "dhcp").find("'50'"), std::string::npos);
+    EXPECT_EQ(read_file(kConfDir + "wireless").find("staged"), std::string::npos);
     EXPECT_EQ(get(33, "SSID1"), "staged");
 
     int result = 0;
     EXPECT_EQ(captured([&] { result = nvram_commit_pacakge_from_uci(0); }),
               dbg("nvram_commit_pacakge_from_uci", "00296", "get uci string failed!\n"));
     EXPECT_EQ(result, -1);
-    removePackage("ddns");
+    remove_package("ddns");
     EXPECT_EQ(captured([&] { result = nvram_commit_pacakge_from_uci(1); }),
               dbg("nvram_commit_pacakge_from_uci", "00301",
                   "Fill 'packet', 'section', 'option' failed\n"));
@@ -366,7 +367,7 @@ TEST_F(Operations, AddOptionKeepsListElementsUnique)
                   dbg("nvram_Add_Section_option_cmd", "00562", "uci_del_list \n") +
                   dbg("nvram_Add_Section_option_cmd", "00577", "ret = 0\n"));
     captured([] { nvram_commit_from_uci(); });
-    std::string file = readFile(kConfDir + "network");
+    std::string file = read_file(kConfDir + "network");
     EXPECT_EQ(file.find("8.8.8.8"), file.rfind("8.8.8.8")) << file;
     EXPECT_LT(file.find("1.1.1.1"), file.find("8.8.8.8")) << file;
 }
@@ -403,7 +404,7 @@ namespace {
 // missing value.)
 TEST(OperationsOutOfMemory, GiveTheFailureResult)
 {
-    writePackage("system", "config system\n\toption hostname 'before-the-failure'\n");
+    write_package("system", "config system\n\toption hostname 'before-the-failure'\n");
     const int block = getUciBlockIndex("HostName");
     char value[NVTRANS_VALUE_MAX] = "untouched";
     char list[] = "HostNameOfThisRouter=written-while-failing";
@@ -422,7 +423,7 @@ TEST(OperationsOutOfMemory, GiveTheFailureResult)
     captured([&] { got = nvram_get_form_uci(block, "HostName", value); });
     EXPECT_EQ(got, 0);
     EXPECT_STREQ(value, "before-the-failure");
-    removePackage("system");
+    remove_package("system");
 }
 
 }  // namespace

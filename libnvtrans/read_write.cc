@@ -22,9 +22,9 @@ extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, 
 {
     return base::c_boundary<int>(-1, [&]() -> int {
         if (!name || name[0] == '\0' || !value) {
-            debugLine("nvram_get_form_uci", 115,
-                      "nvram_get_form_uci: NULL == name || 0 >= strlen(name) || "
-                      "NULL == value, result is true.");
+            debug_line("nvram_get_form_uci", 115,
+                       "nvram_get_form_uci: NULL == name || 0 >= strlen(name) || "
+                       "NULL == value, result is true.");
             return -1;
         }
         UciSession session;
@@ -33,18 +33,18 @@ extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, 
         if (session) {
             char path[kPathBuffer] = {};
             if (!getUciFormNvram(blockIndex, name, path)) {
-                debugLine("nvram_get_form_uci", 128, "%s", kConversionFailed);
+                debug_line("nvram_get_form_uci", 128, "%s", kConversionFailed);
             } else {
                 UciLookup lookup(session, path);
                 if (!lookup.ok())
-                    debugLine("nvram_get_form_uci", 134, "%s", kFillFailed);
+                    debug_line("nvram_get_form_uci", 134, "%s", kFillFailed);
                 else
-                    buildValueText(lookup.option(), out);
+                    build_value_text(lookup.option(), out);
             }
         }
         if (value[0] == '\0') {
             std::strcpy(value, " ");
-            debugLine("nvram_get_form_uci", 149, "get error!\n");
+            debug_line("nvram_get_form_uci", 149, "get error!\n");
             return -1;
         }
         return 0;
@@ -55,32 +55,32 @@ extern "C" NVTRANS_API int nvram_set_form_uci(int blockIndex, const char *name, 
 {
     return base::c_boundary<int>(-1, [&]() -> int {
         if (!name || name[0] == '\0' || !value) {
-            debugLine("nvram_set_form_uci", 166,
-                      "nvram_set_form_uci: NULL == name || 0 >= strlen(name) || "
-                      "NULL == value, result is true.");
+            debug_line("nvram_set_form_uci", 166,
+                       "nvram_set_form_uci: NULL == name || 0 >= strlen(name) || "
+                       "NULL == value, result is true.");
             return -1;
         }
         UciSession session;
         if (!session) return -1;
         char path[kPathBuffer] = {};
         if (!getUciFormNvram(blockIndex, name, path)) {
-            debugLine("nvram_set_form_uci", 175, "%s", kConversionFailed);
+            debug_line("nvram_set_form_uci", 175, "%s", kConversionFailed);
             return -1;
         }
         std::string assignment = std::string(path) + "=" + value;
         UciLookup lookup(session, assignment.c_str());
         if (!lookup.ok()) {
-            debugLine("nvram_set_form_uci", 182, "%s", kFillFailed);
+            debug_line("nvram_set_form_uci", 182, "%s", kFillFailed);
             return -1;
         }
         if (uci_set(session.get(), &lookup.ptr()) != UCI_OK ||
             uci_save(session.get(), lookup.ptr().p) != UCI_OK) {
-            debugLine("nvram_set_form_uci", 193, "set error!\n");
+            debug_line("nvram_set_form_uci", 193, "set error!\n");
             return -1;
         }
         // Look again rather than trust the handles the set may have replaced.
         UciLookup now(session, path);
-        printShowLine(name, now.ok() ? now.option() : nullptr);
+        print_show_line(name, now.ok() ? now.option() : nullptr);
         return 0;
     });
 }
@@ -95,12 +95,12 @@ extern "C" NVTRANS_API int nvram_unset_from_uci(int blockIndex, const char *name
         if (!session) return -1;
         char path[kPathBuffer] = {};
         if (!getUciFormNvram(blockIndex, name, path)) {
-            debugLine("nvram_unset_from_uci", 219, "%s", kConversionFailed);
+            debug_line("nvram_unset_from_uci", 219, "%s", kConversionFailed);
             return -1;
         }
         UciLookup lookup(session, path);
         if (!lookup.ok()) {
-            debugLine("nvram_unset_from_uci", 225, "%s", kFillFailed);
+            debug_line("nvram_unset_from_uci", 225, "%s", kFillFailed);
             return -1;
         }
         // Without an option the reference names the section; deleting it would

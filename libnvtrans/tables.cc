@@ -1148,7 +1148,7 @@ const BlockAccess kBlocks[NVTRANS_BLOCK_COUNT] = {
     NVTRANS_BLOCK(QvcloudServer)  // 35
 };
 
-const BlockAccess *blockAccess(int blockIndex)
+const BlockAccess *block_access(int blockIndex)
 {
     // blockIndex - 1 taken as unsigned: 0, negative and > 35 all fall out.
     unsigned slot = static_cast<unsigned>(blockIndex) - 1u;
@@ -1160,7 +1160,7 @@ const BlockAccess *blockAccess(int blockIndex)
 extern "C" NVTRANS_API const nvtrans_row *getTransNVPointFormFileFlag(int blockIndex)
 {
     return base::c_boundary<const nvtrans_row *>(nullptr, [&]() -> const nvtrans_row * {
-        const BlockAccess *b = blockAccess(blockIndex);
+        const BlockAccess *b = block_access(blockIndex);
         return b ? b->table() : nullptr;
     });
 }
@@ -1168,7 +1168,7 @@ extern "C" NVTRANS_API const nvtrans_row *getTransNVPointFormFileFlag(int blockI
 extern "C" NVTRANS_API int getTransNVLengthFormFileFlag(int blockIndex)
 {
     return base::c_boundary<int>(0, [&]() -> int {
-        const BlockAccess *b = blockAccess(blockIndex);
+        const BlockAccess *b = block_access(blockIndex);
         return b ? b->length() : 0;
     });
 }
