@@ -14,7 +14,7 @@
 
 namespace flash {
 
-std::optional<int> findPartition(const char *name)
+std::optional<int> find_partition(const char *name)
 {
     // 80-byte pieces: the kernel's lines are short; a cut one does not match.
     auto entry = board::find_mtd(name, board::MtdNameMatch::kName, 80);
@@ -22,9 +22,9 @@ std::optional<int> findPartition(const char *name)
     return entry->number;
 }
 
-UniqueFd openPartition(const char *name, int flags)
+UniqueFd open_partition(const char *name, int flags)
 {
-    auto n = findPartition(name);
+    auto n = find_partition(name);
     if (!n) return UniqueFd();
     char node[32];
     std::snprintf(node, sizeof node, "/dev/mtd/%d", *n);

@@ -15,10 +15,10 @@ using base::UniqueFd;
 // whose name column is exactly `name`. The partition list is read in 80-byte
 // pieces as the kernel's lines are short. Matching the whole name (not a
 // substring of the line) keeps "art" from picking e.g. a "partition-table".
-std::optional<int> findPartition(const char *name);
+std::optional<int> find_partition(const char *name);
 
 // Opens the partition's node, "/dev/mtd/N" first, then "/dev/mtdN".
-UniqueFd openPartition(const char *name, int flags);
+UniqueFd open_partition(const char *name, int flags);
 
 struct Geometry {
     uint32_t size;
