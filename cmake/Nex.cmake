@@ -54,7 +54,8 @@ function(nex_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
 
-# nex_gtest_in_board(NAME SOURCES src... LIBS lib...)
+# nex_gtest_in_board(NAME SOURCES src... LIBS lib... [INCLUDES ...] [DEFINITIONS ...]
+#                    [DEPENDS ...])
 # A GoogleTest executable that reads or writes fixed paths (/etc, /tmp, /var,
 # /webs, /proc fixtures, the message queue): CTest runs it inside a fresh
 # simulated board through tests/in-board.
@@ -62,9 +63,14 @@ function(nex_gtest_in_board name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${T_INCLUDES})
+  target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS board TIMEOUT 300)
