@@ -6,7 +6,7 @@ namespace webapid {
 
 const HandlerRow handler_table[] = {
     {"login", login},
-    {"main", main},
+    {"main", main_page},
     {"mininfo", mininfo},
     {"rtime_info", rtime_info},
     {"host_list", host_list},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "number.h"
 #include "handlers.h"
 #include "nexplatcommon.h"
 #include "nvram_value.h"
@@ -75,8 +76,8 @@ void write_default_account(std::string &user, std::string &stored)
 
 void switch_language(const char *lang)
 {
-    // Read wide, so a huge number cannot wrap into a valid row.
-    long long row = lang ? strtoll(lang, nullptr, 10) : 0;
+    // A huge number saturates instead of wrapping into a valid row.
+    long long row = base::decimal_int(lang);
     if (row < 0 || row >= kLanguageCount) row = 0;
     char digit[2] = {static_cast<char>('0' + row), '\0'};
     nvram_set_Platformlib("langType", digit);

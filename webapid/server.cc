@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "server.h"
 
 #include <arpa/inet.h>
@@ -18,9 +19,7 @@ namespace {
 
 time_t monotonic_seconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec;
+    return static_cast<time_t>(base::monotonic_ms() / 1000);
 }
 
 void epoll_set(int epfd, int op, int fd, uint32_t events)
