@@ -1,4 +1,4 @@
-// The handler table, in the order the user interface has always been served.
+// The handler table, in the order of the user interface's pages.
 // A row whose function is nullptr belongs to a page this build does not serve yet.
 #include "dispatch.h"
 

@@ -63,7 +63,7 @@ struct FileCloser {
     void operator()(FILE *f) const { fclose(f); }
 };
 
-// Copy of a client-list field, cut to the buffer it has always been read into.
+// Copy of a client-list field, cut to the buffer the page reads it into.
 std::string field(const char *text, size_t buffer_size)
 {
     return std::string(text, strnlen(text, buffer_size - 1));
