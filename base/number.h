@@ -1,7 +1,9 @@
 // Reading numbers from text.
 #pragma once
 #include <charconv>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -15,6 +17,16 @@ namespace base {
 // INT_MAX, never as a wrapped value that could pick a table row. A null text
 // reads as 0.
 int decimal_int(const char *text);
+
+// A configuration value read with read(buffer, size) into a zeroed buffer of
+// size bytes (so cut to size - 1 characters), as decimal_int reads it.
+template <class Read>
+int read_decimal(int size, Read &&read)
+{
+    std::string buffer(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+    read(buffer.data(), size);
+    return decimal_int(buffer.c_str());
+}
 
 // The whole of text as a number in the given base (no blanks, no sign for
 // unsigned types); nullopt when anything else is there or it does not fit T.

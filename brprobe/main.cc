@@ -15,10 +15,9 @@ namespace {
 // An empty, unreadable or non-numeric value counts as "server off".
 bool lan_dhcpd_on()
 {
-    char value[32];
-    std::memset(value, 0, sizeof value);
-    nvram_get_Platformlib("lanDhcpdEnabled", value, sizeof value);
-    return base::decimal_int(value) != 0;
+    return base::read_decimal(32, [](char *value, int size) {
+               nvram_get_Platformlib("lanDhcpdEnabled", value, size);
+           }) != 0;
 }
 
 }  // namespace

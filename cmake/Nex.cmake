@@ -34,44 +34,39 @@ function(nex_library_interface target)
   endif()
 endfunction()
 
+# The executable of a GoogleTest program (see nex_gtest and nex_gtest_in_board).
+function(nex_gtest_executable name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${T_INCLUDES})
+  target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+endfunction()
+
 # nex_gtest(NAME SOURCES src... LIBS lib... [INCLUDES dir...] [DEFINITIONS def...]
 #           [DEPENDS target...])
 # A GoogleTest executable registered with CTest. Tests here must not touch
 # fixed paths of the host; those run inside a board (see nex_gtest_in_board).
 # Nothing is built unless tests are (BUILD_TESTING).
 function(nex_gtest name)
-  if(NOT BUILD_TESTING)
-    return()
+  if(BUILD_TESTING)
+    nex_gtest_executable(${name} ${ARGN})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE ${T_INCLUDES})
-  target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
-  if(T_DEPENDS)
-    add_dependencies(${name} ${T_DEPENDS})
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
 
-# nex_gtest_in_board(NAME SOURCES src... LIBS lib... [INCLUDES ...] [DEFINITIONS ...]
-#                    [DEPENDS ...])
+# nex_gtest_in_board(NAME ...) -- arguments as nex_gtest.
 # A GoogleTest executable that reads or writes fixed paths (/etc, /tmp, /var,
 # /webs, /proc fixtures, the message queue): CTest runs it inside a fresh
 # simulated board through tests/in-board.
 function(nex_gtest_in_board name)
-  if(NOT BUILD_TESTING)
-    return()
+  if(BUILD_TESTING)
+    nex_gtest_executable(${name} ${ARGN})
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS board TIMEOUT 300)
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE ${T_INCLUDES})
-  target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
-  if(T_DEPENDS)
-    add_dependencies(${name} ${T_DEPENDS})
-  endif()
-  add_test(NAME ${name}
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES LABELS board TIMEOUT 300)
 endfunction()

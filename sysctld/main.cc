@@ -16,10 +16,9 @@ namespace {
 
 bool lan_dhcpd_on()
 {
-    char value[64];
-    std::memset(value, 0, sizeof value);
-    nvram_get_Platformlib("lanDhcpdEnabled", value, sizeof value);
-    return base::decimal_int(value) != 0;
+    return base::read_decimal(64, [](char *value, int size) {
+               nvram_get_Platformlib("lanDhcpdEnabled", value, size);
+           }) != 0;
 }
 
 void run_step(const sysctld::Step &step)

@@ -37,10 +37,8 @@ void led(const char *file, const char *value, const char *gap = " ")
 
 int read_number(const char *name, int size)
 {
-    char value[32];
-    std::memset(value, 0, sizeof value);
-    nvram_get_Platformlib(name, value, size);
-    return base::decimal_int(value);
+    return base::read_decimal(size,
+                              [&](char *value, int n) { nvram_get_Platformlib(name, value, n); });
 }
 
 // At most size-1 bytes of a command's output, as the fixed buffers hold it.
