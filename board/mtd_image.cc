@@ -1,5 +1,6 @@
 // MEMGETINFO and MEMERASE for MTD nodes that are partition images (regular
 // files); real character devices go to the kernel untouched.
+#include "eintr.h"
 #include "board.h"
 #include "mtd_list.h"
 
@@ -78,12 +79,9 @@ int erase(int fd, const struct stat &st, const erase_info_user *req)
     }
     char ff[4096];
     std::memset(ff, 0xFF, sizeof ff);
-    for (uint64_t at = req->start; at < end;) {
+    for (uint64_t at = req->start; at < end; at += sizeof ff) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof ff, end - at));
-        ssize_t w = pwrite(fd, ff, n, static_cast<off_t>(at));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return -1;
-        at += static_cast<uint64_t>(w);
+        if (!base::write_at(fd, ff, n, at)) return -1;
     }
     return 0;
 }

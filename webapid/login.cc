@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "stream.h"
 #include "number.h"
 #include "handlers.h"
 #include "nexplatcommon.h"
@@ -33,14 +34,10 @@ constexpr const char *kLanguageCommands[] = {
 };
 constexpr int kLanguageCount = sizeof kLanguageCommands / sizeof kLanguageCommands[0];
 
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
-
 // NAME=VALUE entries after the "Default" header line of the defaults file.
 bool defaults_entry(const char *name, std::string &value)
 {
-    std::unique_ptr<FILE, FileCloser> f(fopen(kDefaultsFile, "re"));
+    base::UniqueFile f = base::open_file(kDefaultsFile, "r");
     if (!f) return false;
     char line[1024];
     bool in_body = false;

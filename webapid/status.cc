@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "stream.h"
 #include "number.h"
 #include "handlers.h"
 #include "memory_text.h"
@@ -58,10 +59,6 @@ bool nonzero(const char *text)
 {
     return base::decimal_int(text) != 0;
 }
-
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
 
 // Copy of a client-list field, cut to the buffer the page reads it into.
 std::string field(const char *text, size_t buffer_size)
@@ -190,7 +187,7 @@ int rtime_info(LoginTable &, Request &, json_object *reply)
 int host_list(LoginTable &, Request &, json_object *reply)
 {
     doSystemCmdComlib("killall -q -USR2 stawatch");  // stawatch refreshes the list
-    std::unique_ptr<FILE, FileCloser> f(fopen(kClientList, "re"));
+    base::UniqueFile f = base::open_file(kClientList, "r");
     if (!f) return kResultRefused;
     json_object *list = json_object_new_array();
     int count = 0;
