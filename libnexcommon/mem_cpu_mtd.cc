@@ -74,7 +74,7 @@ extern "C" {
 int getMemInfoComlib(unsigned long *total, unsigned long *free)
 {
     return base::c_boundary<int>(0, [&]() -> int {
-        unsigned long memTotal = 0, memFree = 0;
+        unsigned long mem_total = 0, mem_free = 0;
         if (total) *total = 0;
         if (free) *free = 0;
         UniqueFile f = open_file("/proc/meminfo", "r");
@@ -84,14 +84,14 @@ int getMemInfoComlib(unsigned long *total, unsigned long *free)
             char name[32] = {}, value[32] = {};
             if (sscanf(line, "%31s %31s", name, value) != 2) continue;
             if (strncmp(name, "MemTotal", 8) == 0)
-                memTotal = strtoul(value, nullptr, 10);
+                mem_total = strtoul(value, nullptr, 10);
             else if (strncmp(name, "MemFree", 7) == 0)
-                memFree = strtoul(value, nullptr, 10);
+                mem_free = strtoul(value, nullptr, 10);
         }
-        memTotal = round_mem_total(memTotal);
-        if (total) *total = memTotal;
-        if (free) *free = memFree;
-        return mem_use_percent(memTotal, memFree);
+        mem_total = round_mem_total(mem_total);
+        if (total) *total = mem_total;
+        if (free) *free = mem_free;
+        return mem_use_percent(mem_total, mem_free);
     });
 }
 

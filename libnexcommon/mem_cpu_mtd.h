@@ -6,7 +6,7 @@ namespace nexcommon {
 
 // MemTotal (kB) rounded up to the board's nominal memory size: 8 MB .. 1 GB;
 // above 512 MB always 1 GB; 4096 kB or less gives 0.
-unsigned long round_mem_total(unsigned long memTotalKb);
+unsigned long round_mem_total(unsigned long mem_total_kb);
 
 // (total - free) * 100 / total, truncated; 0 when either is 0.
 int mem_use_percent(unsigned long total, unsigned long free);

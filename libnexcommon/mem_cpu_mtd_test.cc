@@ -21,14 +21,14 @@ using namespace nexcommon;
 TEST(MemoryFigures, RoundsToNominalSize)
 {
     struct Case {
-        unsigned long memTotal;
+        unsigned long mem_total;
         unsigned long nominal;
     } cases[] = {
         {0, 0},          {4096, 0},        {4097, 8192},     {60000, 65536},    {65536, 65536},
         {65537, 131072}, {125000, 131072}, {524288, 524288}, {524289, 1048576}, {4000000, 1048576},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.nominal, round_mem_total(c.memTotal)) << c.memTotal;
+        EXPECT_EQ(c.nominal, round_mem_total(c.mem_total)) << c.mem_total;
 
     EXPECT_EQ(69, mem_use_percent(65536, 20000));
     EXPECT_EQ(0, mem_use_percent(65536, 0));

@@ -115,12 +115,12 @@ TEST(UsbPlug, DeviceBelowARootHub)
     EXPECT_EQ(0, checkUsbPlugComlib());
     EXPECT_EQ("open /proc/bus/usb/devices error\n", testing::internal::GetCapturedStdout());
 
-    const std::string rootHub =
+    const std::string root_hub =
         "T:  Bus=01 Lev=00 Prnt=00 Port=00 Cnt=00 Dev#=  1 Spd=480  MxCh= 1\n"
         "D:  Ver= 2.00 Cls=09(hub  ) Sub=00 Prot=00 MxPS=64 #Cfgs=  1\n";
-    write_file(path, rootHub);
+    write_file(path, root_hub);
     EXPECT_EQ(0, checkUsbPlugComlib());
-    write_file(path, rootHub + "T:  Bus=01 Lev=01 Prnt=01 Port=00 Cnt=01 Dev#=  2 Spd=480\n");
+    write_file(path, root_hub + "T:  Bus=01 Lev=01 Prnt=01 Port=00 Cnt=01 Dev#=  2 Spd=480\n");
     EXPECT_EQ(1, checkUsbPlugComlib());
     unlink(path);
 }

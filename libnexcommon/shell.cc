@@ -28,7 +28,7 @@ constexpr useconds_t kScanPauseUs = 5000;
 
 // Short command name of process pid from /proc/<pid>/stat: the text between
 // the first "(" and the LAST ")" (names may hold ") "), at most 32 characters.
-bool read_proc_name(int pid, int *parsedPid, char (&name)[kCommNameMax + 1])
+bool read_proc_name(int pid, int *parsed_pid, char (&name)[kCommNameMax + 1])
 {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/stat", pid);
@@ -45,7 +45,7 @@ bool read_proc_name(int pid, int *parsedPid, char (&name)[kCommNameMax + 1])
     char *end = nullptr;
     long value = strtol(line, &end, 10);
     if (end == line || *end != ' ') return false;
-    *parsedPid = static_cast<int>(value);
+    *parsed_pid = static_cast<int>(value);
     memset(name, 0, sizeof name);
     copy_cut(name, sizeof name, open + 1);
     return true;
@@ -62,10 +62,10 @@ int scan_proc_once(const char *wanted)
         struct stat st;
         snprintf(path, sizeof path, "/proc/%d", pid);
         if (stat(path, &st) != 0) continue;
-        int parsedPid = 0;
+        int parsed_pid = 0;
         char name[kCommNameMax + 1];
-        if (!read_proc_name(pid, &parsedPid, name)) continue;
-        if (strcasecmp(name, wanted) == 0) return parsedPid;
+        if (!read_proc_name(pid, &parsed_pid, name)) continue;
+        if (strcasecmp(name, wanted) == 0) return parsed_pid;
     }
     return 0;
 }

@@ -51,9 +51,9 @@ bool is_counted_tcp_state(const char *state)
 
 // Sums "uniq -c" records of the result file: TCP records count when their
 // state is one of the established-or-closing states, UDP records always.
-int sum_connections(const char *resultPath, bool tcp)
+int sum_connections(const char *result_path, bool tcp)
 {
-    UniqueFile f = open_file(resultPath, "r");
+    UniqueFile f = open_file(result_path, "r");
     if (!f) return 0;
     int count = 0;
     char line[256];
@@ -70,9 +70,9 @@ int sum_connections(const char *resultPath, bool tcp)
 }
 
 // 1 when the first line of the result file holds anything.
-int result_has_line(const char *resultPath)
+int result_has_line(const char *result_path)
 {
-    UniqueFile f = open_file(resultPath, "r");
+    UniqueFile f = open_file(result_path, "r");
     if (!f) return 0;
     char buf[16] = {};
     return fgets(buf, sizeof buf, f.get()) && buf[0] ? 1 : 0;
@@ -319,11 +319,11 @@ int GetDHCPHostName(const char *text, char *out)
 char *GetHostName(const char *ip)
 {
     return base::c_boundary<char *>(g_unknown_host, [&]() -> char * {
-        static char hostName[kHostNameSize];
+        static char host_name[kHostNameSize];
         char *const unknown = g_unknown_host;
-        memset(hostName, 0, sizeof hostName);
+        memset(host_name, 0, sizeof host_name);
         if (!ip) return unknown;
-        if (GetDHCPHostName(ip, hostName)) return hostName;
+        if (GetDHCPHostName(ip, host_name)) return host_name;
         struct in_addr addr;
         if (!inet_aton(ip, &addr)) {
             puts("inet_aton error.");
@@ -332,8 +332,8 @@ char *GetHostName(const char *ip)
         struct hostent *host = gethostbyaddr(&addr, 4, AF_INET);
         if (host) {
             if (!host->h_name) return unknown;
-            copy_cut(hostName, sizeof hostName, host->h_name);
-            return hostName;
+            copy_cut(host_name, sizeof host_name, host->h_name);
+            return host_name;
         }
         switch (h_errno) {
             case HOST_NOT_FOUND:

@@ -59,8 +59,8 @@ std::optional<std::string> ubus_member_value(std::string_view line, std::string_
 {
     std::size_t at = line.find(key);
     if (at == std::string_view::npos) return std::nullopt;
-    const std::size_t afterKey = at + key.size();
-    std::size_t comma = line.find(',', afterKey);
+    const std::size_t after_key = at + key.size();
+    std::size_t comma = line.find(',', after_key);
     if (comma == std::string_view::npos) return std::nullopt;  // last member
     // key, closing quote, colon, blank (and the opening quote of a string)
     std::size_t end = comma;
@@ -69,8 +69,8 @@ std::optional<std::string> ubus_member_value(std::string_view line, std::string_
         end = comma - 1;
         skip = 4;
     }
-    std::size_t start = afterKey + skip;
-    if (end < afterKey || start > end) return std::string();
+    std::size_t start = after_key + skip;
+    if (end < after_key || start > end) return std::string();
     return std::string(line.substr(start, end - start));
 }
 

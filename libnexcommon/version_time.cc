@@ -30,10 +30,10 @@ constexpr std::size_t kVersionSize = 32;
 constexpr std::size_t kBuildTimeSize = 64;
 constexpr std::size_t kTimeTextSize = 64;  // what every caller passes
 
-char gSoftVersion[kVersionSize];
-char gHwVersion[kVersionSize];
-char gBuildTime[kBuildTimeSize];
-char gUnknownVersion[] = COMLIB_UNKNOWN_VERSION;
+char g_soft_version[kVersionSize];
+char g_hw_version[kVersionSize];
+char g_build_time[kBuildTimeSize];
+char g_unknown_version[] = COMLIB_UNKNOWN_VERSION;
 
 // Value of the record line holding key: the text from the fixed column after
 // "KEY " to the newline, cut to 31 characters. The buffer keeps its last value
@@ -41,7 +41,7 @@ char gUnknownVersion[] = COMLIB_UNKNOWN_VERSION;
 char *read_version(const char *key, char (&buf)[kVersionSize])
 {
     UniqueFile f = open_file(COMLIB_VERSION_FILE, "r");
-    if (!f) return gUnknownVersion;
+    if (!f) return g_unknown_version;
     const std::size_t column = strlen(key) + 1;
     char line[256];
     while (read_line_cut(f.get(), line, sizeof line)) {
@@ -102,22 +102,22 @@ int recordInfoVersionFileComlib(void)
 
 char *getSoftVersionComlib(void)
 {
-    return base::c_boundary<char *>(gUnknownVersion, [&]() -> char * {
-        return read_version("SOFT_WARE_VERSION", gSoftVersion);
+    return base::c_boundary<char *>(g_unknown_version, [&]() -> char * {
+        return read_version("SOFT_WARE_VERSION", g_soft_version);
     });
 }
 
 char *getHardwareVersionComlib(void)
 {
     return base::c_boundary<char *>(
-        gUnknownVersion, [&]() -> char * { return read_version("HW_VERSION", gHwVersion); });
+        g_unknown_version, [&]() -> char * { return read_version("HW_VERSION", g_hw_version); });
 }
 
 char *getBuildTimeComlib(void)
 {
-    return base::c_boundary<char *>(gBuildTime, [&]() -> char * {
-        snprintf(gBuildTime, sizeof gBuildTime, "%s %s", kBuildDate, kBuildClock);
-        return gBuildTime;
+    return base::c_boundary<char *>(g_build_time, [&]() -> char * {
+        snprintf(g_build_time, sizeof g_build_time, "%s %s", kBuildDate, kBuildClock);
+        return g_build_time;
     });
 }
 

@@ -11,16 +11,16 @@
 #include <sys/time.h>
 
 namespace {
-int gCalls = 0;
-struct timeval gRequested = {};
-bool gFail = false;
+int g_calls = 0;
+struct timeval g_requested = {};
+bool g_fail = false;
 }  // namespace
 
 extern "C" int settimeofday(const struct timeval *tv, const struct timezone *) noexcept
 {
-    ++gCalls;
-    if (tv) gRequested = *tv;
-    if (gFail) {
+    ++g_calls;
+    if (tv) g_requested = *tv;
+    if (g_fail) {
         errno = EPERM;
         return -1;
     }
@@ -33,8 +33,8 @@ class SetSystemTime : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gCalls = 0;
-        gFail = false;
+        g_calls = 0;
+        g_fail = false;
         setenv("TZ", "CST-8", 1);  // a board in Shanghai: local midnight is 16:00 UTC
         tzset();
     }
@@ -57,13 +57,13 @@ TEST_F(SetSystemTime, LocalMidnightWithRollOver)
         day.tm_mon = c.month - 1;
         day.tm_mday = c.day;
         const time_t utc = timegm(&day) - 8 * 3600;
-        gCalls = 0;
+        g_calls = 0;
         testing::internal::CaptureStdout();
         EXPECT_EQ(0, setSystemTimeComlib(c.date)) << c.date;
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(1, gCalls);
-        EXPECT_EQ(utc, gRequested.tv_sec) << c.date;
-        EXPECT_EQ(0, gRequested.tv_usec);
+        EXPECT_EQ(1, g_calls);
+        EXPECT_EQ(utc, g_requested.tv_sec) << c.date;
+        EXPECT_EQ(0, g_requested.tv_usec);
     }
 }
 
@@ -74,9 +74,9 @@ TEST_F(SetSystemTime, BadTextAndRefusedClock)
     EXPECT_EQ("2024, 0, 0\nwrong format of setSystemTimeComlib\n",
               testing::internal::GetCapturedStdout());
     EXPECT_EQ(-1, setSystemTimeComlib(nullptr));
-    EXPECT_EQ(0, gCalls);
+    EXPECT_EQ(0, g_calls);
 
-    gFail = true;
+    g_fail = true;
     testing::internal::CaptureStdout();
     EXPECT_EQ(-1, setSystemTimeComlib("2024-03-01"));
     EXPECT_EQ("2024, 3, 1\nsettimeofday error\n", testing::internal::GetCapturedStdout());
