@@ -237,14 +237,14 @@ TEST(FactoryMac, ProvisionedBoardMatchesItsInterfaces)
     EXPECT_EQ(text, if_mac("wlan0"));
     ASSERT_EQ(getFormatWanMacFromFlashPlatformlib(text), 1);
     EXPECT_EQ(text, if_mac("eth1"));
-    unsigned char art[6], wireless[6], wlanNet[6];
+    unsigned char art[6], wireless[6], wlan_net[6];
     ASSERT_EQ(flash_read_wlan_mac_ar9331(art), 6);
     std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", art[0], art[1], art[2],
                   art[3], art[4], art[5]);
     EXPECT_EQ(text, if_mac("wlan0"));  // the wireless (base) address the factory writer stored
     ASSERT_EQ(flashReadWirelessMacPlatformlib(wireless), 6);
-    ASSERT_EQ(flashReadWlanNetMacPlatformlib(wlanNet), 6);
-    EXPECT_EQ(0, std::memcmp(wireless, wlanNet, 6));
+    ASSERT_EQ(flashReadWlanNetMacPlatformlib(wlan_net), 6);
+    EXPECT_EQ(0, std::memcmp(wireless, wlan_net, 6));
     EXPECT_EQ(0, std::memcmp(wireless, art, 6));
 }
 
