@@ -17,7 +17,7 @@ struct BlockShape {
     int (*length)(void);
     int rows;
     int named;
-    const char *firstPath;
+    const char *first_path;
 };
 
 const BlockShape kShapes[] = {
@@ -73,8 +73,8 @@ TEST(Tables, EveryBlockHasItsShape)
         ASSERT_EQ(table, s.table());
         ASSERT_EQ(getTransNVLengthFormFileFlag(s.block), s.length());
         ASSERT_EQ(s.length(), s.rows);
-        EXPECT_STREQ(table[0].path, s.firstPath);
-        int blockNamed = 0;
+        EXPECT_STREQ(table[0].path, s.first_path);
+        int block_named = 0;
         std::set<std::string> names;
         for (int i = 0; i < s.rows; ++i) {
             ASSERT_NE(table[i].name, nullptr);
@@ -83,15 +83,15 @@ TEST(Tables, EveryBlockHasItsShape)
             EXPECT_LT(std::strlen(table[i].path), 128u);
             // Every path names the block's package.
             EXPECT_EQ(std::string(table[i].path).substr(0, std::strcspn(table[i].path, ".")),
-                      std::string(s.firstPath).substr(0, std::strcspn(s.firstPath, ".")));
+                      std::string(s.first_path).substr(0, std::strcspn(s.first_path, ".")));
             if (table[i].name[0]) {
-                ++blockNamed;
+                ++block_named;
                 EXPECT_TRUE(names.insert(table[i].name).second) << "duplicate " << table[i].name;
             }
         }
-        EXPECT_EQ(blockNamed, s.named);
+        EXPECT_EQ(block_named, s.named);
         rows += s.rows;
-        named += blockNamed;
+        named += block_named;
     }
     EXPECT_EQ(rows, 899);
     EXPECT_EQ(named, 250);
@@ -180,7 +180,7 @@ TEST(Tables, QueryMatchesExactBytesOnly)
 struct SearchCase {
     const char *name;
     int block;
-    const char *flagLine;
+    const char *flag_line;
 };
 
 TEST(Tables, SearchOverAllTablesTakesTheFirstBlock)
@@ -197,7 +197,7 @@ TEST(Tables, SearchOverAllTablesTakesTheFirstBlock)
         EXPECT_EQ(block, c.block) << c.name;
         EXPECT_EQ(out, std::string("function:[getUciBlockIndex], line:[00328]DBG:pstrNvramCmd = ") +
                            c.name +
-                           " \nfunction:[getUciBlockIndex], line:[00341]DBG:" + c.flagLine);
+                           " \nfunction:[getUciBlockIndex], line:[00341]DBG:" + c.flag_line);
     }
     testing::internal::CaptureStdout();
     EXPECT_EQ(nvram_get_block_index("SSID1"), 33);
