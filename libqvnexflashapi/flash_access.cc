@@ -19,10 +19,10 @@ namespace {
 
 // The range checks both calls share. offset + length is summed in 64 bits:
 // a 32-bit sum could wrap and let a range past the end through.
-bool range_fits(const Geometry &g, uint32_t offset, uint32_t length, const char *tooMany)
+bool range_fits(const Geometry &g, uint32_t offset, uint32_t length, const char *too_many)
 {
     if (g.size < length) {
-        std::fprintf(stderr, tooMany, static_cast<int>(length), static_cast<int>(g.size));
+        std::fprintf(stderr, too_many, static_cast<int>(length), static_cast<int>(g.size));
         return false;
     }
     if (g.size < offset || g.size < uint64_t{offset} + length) {
@@ -54,24 +54,24 @@ bool write_block(int fd, const void *data, uint32_t length, uint32_t offset)
 
 // Merges data into the block that holds offset: read, patch, erase, write.
 // Returns the bytes taken from data, or 0 on failure.
-uint32_t patch_block(int fd, uint32_t eraseSize, const uint8_t *data, uint32_t offset,
+uint32_t patch_block(int fd, uint32_t erase_size, const uint8_t *data, uint32_t offset,
                      uint32_t remaining)
 {
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[eraseSize]);
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[erase_size]);
     if (!block) {
         std::fputs("Not enough memory\n", stderr);
         return 0;
     }
-    uint32_t start = offset - offset % eraseSize;
+    uint32_t start = offset - offset % erase_size;
     uint32_t within = offset - start;
     // A short read would write unknown bytes back over the block.
-    if (read_at(fd, block.get(), eraseSize, start) != static_cast<long>(eraseSize)) {
+    if (read_at(fd, block.get(), erase_size, start) != static_cast<long>(erase_size)) {
         std::fputs("Reading from mtd failed\n", stderr);
         return 0;
     }
-    uint32_t taken = std::min(eraseSize - within, remaining);
+    uint32_t taken = std::min(erase_size - within, remaining);
     std::memcpy(block.get() + within, data, taken);
-    if (!erase_block(fd, start, eraseSize) || !write_block(fd, block.get(), eraseSize, start))
+    if (!erase_block(fd, start, erase_size) || !write_block(fd, block.get(), erase_size, start))
         return 0;
     return taken;
 }
@@ -118,7 +118,7 @@ int write_range_at(int fd, const void *data, uint32_t offset, uint32_t length)
     }
     if (!range_fits(*g, offset, length, "Too many bytes: %d > %d bytes\n")) return -1;
 
-    const uint32_t n = g->eraseSize;
+    const uint32_t n = g->erase_size;
     auto *p = static_cast<const uint8_t *>(data);
     int last = 0;
     // A range that starts inside a block first completes that block; from

@@ -22,7 +22,7 @@ UniqueFd open_partition(const char *name, int flags);
 
 struct Geometry {
     uint32_t size;
-    uint32_t eraseSize;  // never 0
+    uint32_t erase_size;  // never 0
 };
 
 // MEMGETINFO; nullopt on failure or a zero erase size.
