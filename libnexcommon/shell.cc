@@ -2,6 +2,7 @@
 // output, finding and signalling processes by name, existence tests.
 #include "nexcommon.h"
 #include "resources.h"
+#include "number.h"
 #include "shell_word.h"
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -56,8 +58,10 @@ int scan_proc_once(const char *wanted)
     base::UniqueDir dir = base::open_dir("/proc");
     if (!dir) return 0;
     while (dirent *entry = readdir(dir.get())) {
-        if (!isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
-        int pid = atoi(entry->d_name);
+        // Process directories are named by their pid alone.
+        std::optional<int> number = base::parse_number<int>(entry->d_name);
+        if (!number) continue;
+        const int pid = *number;
         char path[64];
         struct stat st;
         snprintf(path, sizeof path, "/proc/%d", pid);
