@@ -49,7 +49,7 @@ TEST(BoardOpen, FindsFilesUnderRoot)
 }
 
 struct GeometryCase {
-    uint32_t size, erasesize, expectedErase;
+    uint32_t size, erasesize, expected_erase;
     bool subdir;
 };
 
@@ -68,7 +68,7 @@ TEST(BoardMtdIoctl, GetInfoReportsImageSizeAndListedEraseSize)
         mtd_info_user info{};
         ASSERT_EQ(board_mtd_ioctl(fd.fd, MEMGETINFO, &info), 0);
         EXPECT_EQ(info.size, c.size);
-        EXPECT_EQ(info.erasesize, c.expectedErase) << "size " << c.size;
+        EXPECT_EQ(info.erasesize, c.expected_erase) << "size " << c.size;
     }
 }
 

@@ -2,17 +2,17 @@
 
 namespace platform::defaults {
 
-bool isIgnored(std::string_view line)
+bool is_ignored(std::string_view line)
 {
     return !line.empty() && (line[0] == '\n' || line[0] == '\r' || line[0] == '#');
 }
 
-bool isHeader(std::string_view line)
+bool is_header(std::string_view line)
 {
     return line.substr(0, 9) == "Default\r\n" || line.substr(0, 8) == "Default\n";
 }
 
-bool parseEntry(std::string_view line, Entry &out)
+bool parse_entry(std::string_view line, Entry &out)
 {
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return false;

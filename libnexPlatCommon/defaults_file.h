@@ -10,10 +10,10 @@ namespace platform::defaults {
 constexpr int kLineBuffer = 1024;
 
 // A line that starts with a line feed, a carriage return or "#".
-bool isIgnored(std::string_view line);
+bool is_ignored(std::string_view line);
 
 // "Default" ended by CRLF or LF.
-bool isHeader(std::string_view line);
+bool is_header(std::string_view line);
 
 struct Entry {
     std::string name;
@@ -22,6 +22,6 @@ struct Entry {
 
 // NAME runs to the first "="; VALUE from after it to the first carriage
 // return, else the first line feed, else the end. false without "=".
-bool parseEntry(std::string_view line, Entry &out);
+bool parse_entry(std::string_view line, Entry &out);
 
 }  // namespace platform::defaults

@@ -8,15 +8,15 @@ namespace {
 
 TEST(DefaultsFile, HeaderAndIgnoredLines)
 {
-    EXPECT_TRUE(defaults::isHeader("Default\n"));
-    EXPECT_TRUE(defaults::isHeader("Default\r\n"));
+    EXPECT_TRUE(defaults::is_header("Default\n"));
+    EXPECT_TRUE(defaults::is_header("Default\r\n"));
     for (const char *no : {"Default", "Defaults\n", "default\n", " Default\n", "Default \n"})
-        EXPECT_FALSE(defaults::isHeader(no)) << no;
+        EXPECT_FALSE(defaults::is_header(no)) << no;
 
     for (const char *yes : {"\n", "\r\n", "# comment\n", "#x=1\n"})
-        EXPECT_TRUE(defaults::isIgnored(yes)) << yes;
+        EXPECT_TRUE(defaults::is_ignored(yes)) << yes;
     for (const char *no : {"", " # not first\n", "a=b\n"})
-        EXPECT_FALSE(defaults::isIgnored(no)) << no;
+        EXPECT_FALSE(defaults::is_ignored(no)) << no;
 }
 
 struct EntryCase {
@@ -37,12 +37,12 @@ TEST(DefaultsFile, EntryCutsNameAndValue)
     };
     for (const auto &c : cases) {
         defaults::Entry e;
-        ASSERT_TRUE(defaults::parseEntry(c.line, e)) << c.line;
+        ASSERT_TRUE(defaults::parse_entry(c.line, e)) << c.line;
         EXPECT_EQ(e.name, c.name) << c.line;
         EXPECT_EQ(e.value, c.value) << c.line;
     }
     defaults::Entry e;
-    EXPECT_FALSE(defaults::parseEntry("HostName\n", e));
+    EXPECT_FALSE(defaults::parse_entry("HostName\n", e));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ int read_ddns(const char *type, json_object *reply)
 
 // Switching DDNS off keeps the account; switching it on stores the parameters
 // given (an absent one keeps its stored value).
-int ddns_conf(const char *type, int message, Request &req, json_object *reply)
+int ddns_conf(const char *type, base::SystemAction message, Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_ddns(type, reply);
     const char *enable = req.param("enable");
@@ -95,12 +95,12 @@ int read_ntp(json_object *reply)
 
 int ddnsv4_conf(LoginTable &, Request &req, json_object *reply)
 {
-    return ddns_conf("ipv4", 800, req, reply);
+    return ddns_conf("ipv4", base::SystemAction::kDdnsV4Change, req, reply);
 }
 
 int ddnsv6_conf(LoginTable &, Request &req, json_object *reply)
 {
-    return ddns_conf("ipv6", 801, req, reply);
+    return ddns_conf("ipv6", base::SystemAction::kDdnsV6Change, req, reply);
 }
 
 int ntp_conf(LoginTable &, Request &req, json_object *reply)
@@ -133,7 +133,8 @@ int ntp_conf(LoginTable &, Request &req, json_object *reply)
     }
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
-    send_action(802, tz);  // sysctld writes the zone to /etc/TZ and restarts the time service
+    send_action(base::SystemAction::kTimeZoneChange,
+                tz);  // sysctld writes the zone to /etc/TZ and restarts the time service
     return kResultOk;
 }
 

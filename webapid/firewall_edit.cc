@@ -49,7 +49,7 @@ struct UciOption {
 
 struct EditList {
     const ListFormat *format;
-    int message;  // system action after a change (sysctld restarts the firewall)
+    base::SystemAction message;  // system action after a change (sysctld restarts the firewall)
     Sections sections;
     const char *prefix;               // name prefix of the named sections
     const char *target, *src, *dest;  // fixed options of a new section
@@ -58,7 +58,7 @@ struct EditList {
 };
 
 const EditList kPortForwardEdit = {&rules::kPortForward,
-                                   803,
+                                   base::SystemAction::kPortForwardChange,
                                    Sections::kRedirect,
                                    nullptr,
                                    "DNAT",
@@ -72,7 +72,7 @@ const EditList kPortForwardEdit = {&rules::kPortForward,
                                     {"enabled", Source::kEnabled}},
                                    6};
 const EditList kDportFilterEdit = {&rules::kDportFilter,
-                                   806,
+                                   base::SystemAction::kPortFilterChange,
                                    Sections::kNamed,
                                    "dportfilter",
                                    "REJECT",
@@ -84,7 +84,7 @@ const EditList kDportFilterEdit = {&rules::kDportFilter,
                                     {"enabled", Source::kEnabled}},
                                    4};
 const EditList kSipFilterEdit = {&rules::kSipFilter,
-                                 807,
+                                 base::SystemAction::kIpFilterChange,
                                  Sections::kNamed,
                                  "sipfilter",
                                  "REJECT",
@@ -97,7 +97,7 @@ const EditList kSipFilterEdit = {&rules::kSipFilter,
                                  4};
 const EditList kSmacFilterEdit = {
     &rules::kSmacFilter,
-    808,
+    base::SystemAction::kMacFilterChange,
     Sections::kNamed,
     "smacfilter",
     "REJECT",
@@ -105,8 +105,15 @@ const EditList kSmacFilterEdit = {
     "wan",
     {{"src_mac", Source::kValue, 0}, {"name", Source::kName}, {"enabled", Source::kEnabled}},
     3};
-const EditList kUrlFilterEdit = {
-    &rules::kUrlFilter, 809, Sections::kNone, nullptr, nullptr, nullptr, nullptr, {}, 0};
+const EditList kUrlFilterEdit = {&rules::kUrlFilter,
+                                 base::SystemAction::kUrlFilterChange,
+                                 Sections::kNone,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 {},
+                                 0};
 
 // The redirect section of the first port forward: sections 0 and 1 are the
 // DMZ host and remote management.

@@ -42,14 +42,16 @@ int report_list(const rules::ListFormat &format, json_object *reply)
 // A page that switches one firewall redirect on or off with one value of it:
 // the DMZ host or the remote management port.
 struct SwitchPage {
-    const char *enable;  // nvram name of the switch
-    const char *value;   // nvram name of the value (read through 32 bytes)
-    const char *param;   // its request parameter and reply member
-    bool follows_lan;    // switching on also points the redirect at the LAN address
-    int message;         // system action (sysctld restarts the firewall)
+    const char *enable;          // nvram name of the switch
+    const char *value;           // nvram name of the value (read through 32 bytes)
+    const char *param;           // its request parameter and reply member
+    bool follows_lan;            // switching on also points the redirect at the LAN address
+    base::SystemAction message;  // system action (sysctld restarts the firewall)
 };
-constexpr SwitchPage kDmz = {"DMZEnable", "DMZAddress", "ip", false, 804};
-constexpr SwitchPage kRemoteManagement = {"WEBRMEnable", "WEBRMPort", "port", true, 805};
+constexpr SwitchPage kDmz = {"DMZEnable", "DMZAddress", "ip", false,
+                             base::SystemAction::kDmzChange};
+constexpr SwitchPage kRemoteManagement = {"WEBRMEnable", "WEBRMPort", "port", true,
+                                          base::SystemAction::kRemoteManagementChange};
 
 // Longest value the read branch shows whole.
 constexpr size_t kValueMax = 31;

@@ -1,4 +1,4 @@
-// The handler table, in the order the user interface has always been served.
+// The handler table, in the order of the user interface's pages.
 // A row whose function is nullptr belongs to a page this build does not serve yet.
 #include "dispatch.h"
 #include "own_names.h"
@@ -7,7 +7,7 @@ namespace webapid {
 
 const HandlerRow handler_table[] = {
     {"login", login},
-    {"main", main},
+    {"main", main_page},
     {"mininfo", mininfo},
     {"rtime_info", rtime_info},
     {"host_list", host_list},

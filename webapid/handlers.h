@@ -40,7 +40,7 @@ void reply_add(json_object *reply, const char *key, json_object *value);
 int login(LoginTable &, Request &, json_object *);
 int login_account(LoginTable &, Request &, json_object *);
 // Status pages (status.cc).
-int main(LoginTable &, Request &, json_object *);
+int main_page(LoginTable &, Request &, json_object *);  // key "main"
 int mininfo(LoginTable &, Request &, json_object *);
 int rtime_info(LoginTable &, Request &, json_object *);
 int host_list(LoginTable &, Request &, json_object *);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "handlers.h"
+#include "system_action.h"
 #include "nvram_value.h"
 
 namespace webapid {
@@ -65,6 +66,6 @@ std::string uci_get(const char *path, int size);
 int commit_config();
 // Sends the system-action message type to sysctld, with text (empty unless
 // given; cut to the message's 255 characters).
-void send_action(int type, const char *text = "");
+void send_action(base::SystemAction type, const char *text = "");
 
 }  // namespace webapid

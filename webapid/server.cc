@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "server.h"
 
 #include <arpa/inet.h>
@@ -20,9 +21,7 @@ namespace {
 
 time_t monotonic_seconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec;
+    return static_cast<time_t>(base::monotonic_ms() / 1000);
 }
 
 // Keeps a long-lived descriptor off 0-2, which a daemon points at /dev/null.

@@ -58,7 +58,7 @@ void write_security(const SecurityNames &names, int security, const char *key)
 }
 
 // Commit, then tell the user interface the radio restarts and sysctld what changed.
-int finish(json_object *reply, int action)
+int finish(json_object *reply, base::SystemAction action)
 {
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
@@ -184,7 +184,7 @@ int wifi_ap(LoginTable &, Request &req, json_object *reply)
         write_ap(r);
     }
     nvram_set_Platformlib("DisabledAp", on ? "0" : "1");
-    return finish(reply, 402);
+    return finish(reply, base::SystemAction::kWireless24Change);
 }
 
 int wifi_ap5g(LoginTable &, Request &req, json_object *reply)
@@ -199,7 +199,7 @@ int wifi_ap5g(LoginTable &, Request &req, json_object *reply)
         write_ap5g(r);
     }
     nvram_set_Platformlib("WifiMode5G", on ? "ap" : "disabled");
-    return finish(reply, 401);
+    return finish(reply, base::SystemAction::kWirelessChange);
 }
 
 int wifi_level(LoginTable &, Request &req, json_object *reply)
@@ -216,7 +216,7 @@ int wifi_level(LoginTable &, Request &req, json_object *reply)
     const int n = decimal(level);
     nvram_set_Platformlib("TxPower", n >= 1 && n <= 3 ? kPower[n - 1] : "19");
     nvram_set_Platformlib("isconfig", "1");
-    return finish(reply, 402);
+    return finish(reply, base::SystemAction::kWireless24Change);
 }
 
 int guest_ap(LoginTable &, Request &req, json_object *reply)
@@ -244,7 +244,7 @@ int guest_ap(LoginTable &, Request &req, json_object *reply)
         nvram_set_Platformlib("DisabledGuest", "1");
     }
     nvram_set_Platformlib("isconfig", "1");
-    return finish(reply, 402);
+    return finish(reply, base::SystemAction::kWireless24Change);
 }
 
 }  // namespace webapid

@@ -164,7 +164,7 @@ int wzd_conf(LoginTable &, Request &req, json_object *reply)
     nvram_set_Platformlib("devisconfig", "1");
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
-    send_action(300);  // sysctld reboots the device into the new setup
+    send_action(base::SystemAction::kReboot);  // sysctld reboots the device into the new setup
     return kResultOk;
 }
 

@@ -1,0 +1,42 @@
+#include "stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace base {
+
+UniqueFile open_file(const char *path, const char *mode)
+{
+    if (!path || !mode) return nullptr;
+    // fopen's mode letters are few; "e" asks for O_CLOEXEC.
+    char with_cloexec[8];
+    if (std::strlen(mode) + 2 > sizeof with_cloexec) return nullptr;
+    std::snprintf(with_cloexec, sizeof with_cloexec, "%se", mode);
+    return UniqueFile(std::fopen(path, with_cloexec));
+}
+
+UniqueFile adopt_fd(int fd, const char *mode)
+{
+    if (fd < 0) return nullptr;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    FILE *f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return UniqueFile(f);
+}
+
+UniquePipe open_pipe(const char *command)
+{
+    if (!command) return nullptr;
+    return UniquePipe(::popen(command, "re"));
+}
+
+UniqueDir open_dir(const char *path)
+{
+    if (!path) return nullptr;
+    // opendir opens its descriptor close-on-exec.
+    return UniqueDir(::opendir(path));
+}
+
+}  // namespace base
