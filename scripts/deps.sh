@@ -4,14 +4,31 @@
 set -e
 PKGS="build-essential cmake pkg-config libjson-c-dev zlib1g-dev libcrypt-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 python3-pytest python3-pytest-xdist iproute2 iptables bridge-utils
-net-tools busybox psmisc util-linux procps faketime tzdata wrk nginx-light"
-missing=""
-for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-[ -z "$missing" ] && exit 0
-echo "installing:$missing"
+net-tools busybox psmisc util-linux procps faketime tzdata wrk nginx-light
+lighttpd lighttpd-modules-lua curl"
+# The browser for the web interface's tests: without it those tests are skipped,
+# so a failed install does not stop the build.
+BROWSER_PKGS="chromium chromium-driver python3-selenium"
+
+missing_of() {
+  m=""
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || m="$m $p"
+  done
+  echo "$m"
+}
+missing=$(missing_of $PKGS)
+missing_browser=$(missing_of $BROWSER_PKGS)
+[ -z "$missing$missing_browser" ] && exit 0
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  $SUDO apt-get install -y -q --no-install-recommends $missing
+fi
+if [ -n "$missing_browser" ]; then
+  echo "installing:$missing_browser"
+  $SUDO apt-get install -y -q --no-install-recommends $missing_browser ||
+    echo "deps.sh: could not install$missing_browser; the browser tests will be skipped" >&2
+fi

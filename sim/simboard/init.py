@@ -12,7 +12,7 @@ import sys
 import time
 from pathlib import Path
 
-from . import layout, network, rootfs
+from . import front, layout, network, rootfs
 
 STUB_STATUS = 1       # what a not-yet-built program (nex_stub_program) exits with
 WEB_WAIT = 15.0       # seconds the web daemon gets to listen on port 81
@@ -59,13 +59,17 @@ class Init:
                                 start_new_session=True)
 
     def boot(self):
-        """What the device's start-up scripts do: sysctld, webapid, stawatch."""
+        """What the device's start-up scripts do: sysctld, webapid, stawatch and, when
+        asked for, the front web server."""
         bindir = self.build / "bin"
         if (bindir / "sysctld").exists():
             self.spawn([str(bindir / "sysctld")])  # a stub exits; nothing stands in for it
         web = self.spawn([str(bindir / "webapid")]) if (bindir / "webapid").exists() else None
         self.spawn(["/sim/bin/stawatch"])
-        return self._wait_web(web)
+        err = self._wait_web(web)
+        if err is None and front.enabled():
+            err = front.start(self.spawn, _listening)
+        return err
 
     def _wait_web(self, web):
         """Waits until something listens on port 81. A webapid that is missing or

@@ -20,8 +20,10 @@ SIM_DIR = Path(__file__).resolve().parent.parent
 REPO = SIM_DIR.parent
 SKELETON = SIM_DIR / "rootfs"
 TOOLS = SIM_DIR / "tools"
+UI_DIR = REPO / "ui"  # the management interface, seen in the board's /webs
 
 DEFAULT_PORT = 8081
+DEFAULT_UI_PORT = 8080
 
 # Inside the board.
 BOARD_SIM = "/sim"
@@ -33,6 +35,7 @@ BROWSER_ADDR = "192.168.1.100"  # the relay's source address: a LAN client
 WAN_ADDR = "10.0.0.2"
 WAN_GATEWAY = "10.0.0.1"
 WEB_PORT = 81
+FRONT_PORT = 80
 
 
 def build_dir():

@@ -46,6 +46,10 @@ class Board:
         p = self._read("port")
         return int(p) if p else None
 
+    def ui_port(self):
+        p = self._read("ui-port")
+        return int(p) if p else None
+
     def console(self):
         return self._read("console.log") or ""
 
@@ -58,7 +62,7 @@ class Board:
     # --- start ---------------------------------------------------------------
 
     def _prepare(self):
-        for name in ("status", "boots", "init.pid", "relay.pid", "unshare.pid", "port"):
+        for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
         for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "flash"):
             (self.state / d).mkdir(parents=True, exist_ok=True)
@@ -68,12 +72,17 @@ class Board:
             if not f.exists():
                 f.write_text(text)
 
-    def start(self, port=layout.DEFAULT_PORT):
+    def start(self, port=layout.DEFAULT_PORT, ui_port=None):
+        """Boots the board; with ui_port the front web server (port 80) runs too and
+        the host reaches it at 127.0.0.1:ui_port."""
         self.state.mkdir(parents=True, exist_ok=True)
         if self.init_pid() is not None:
             raise BoardError(f"a board is already running in {self.state} (port {self.port()})")
         _check_port_free(port)
+        if ui_port:
+            _check_port_free(ui_port)
         self._prepare()
+        (self.state / "sim" / "ctl" / "front").write_text("1\n" if ui_port else "0\n")
         log = open(self.state / "console.log", "ab")
         flash.create(self.state / "flash", layout.base_mac(self.state), self.build, log)
         env = dict(os.environ, PYTHONPATH=str(layout.SIM_DIR), PYTHONDONTWRITEBYTECODE="1")
@@ -92,6 +101,10 @@ class Board:
             relay = self._start_relay(init, port)
             (self.state / "relay.pid").write_text(f"{relay}\n")
             (self.state / "port").write_text(f"{port}\n")
+            if ui_port:
+                relay = self._start_relay(init, ui_port, layout.FRONT_PORT)
+                (self.state / "ui-relay.pid").write_text(f"{relay}\n")
+                (self.state / "ui-port").write_text(f"{ui_port}\n")
         except BoardError:
             self._teardown()
             raise
@@ -114,12 +127,13 @@ class Board:
             time.sleep(0.02)
         raise BoardError("board boot timed out\n" + self.console())
 
-    def _start_relay(self, init, port):
+    def _start_relay(self, init, port, target=layout.WEB_PORT):
         r, w = os.pipe()
         env = dict(os.environ, PYTHONPATH=str(layout.SIM_DIR), PYTHONDONTWRITEBYTECODE="1")
         with open(self.state / "relay.log", "ab") as log:
             relay = subprocess.Popen(
-                ["/usr/bin/python3", "-m", "simboard.relay", str(init), str(port), str(w)],
+                ["/usr/bin/python3", "-m", "simboard.relay", str(init), str(port), str(w),
+                 str(target)],
                 pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                 env=env, start_new_session=True)
         os.close(w)
@@ -139,7 +153,7 @@ class Board:
     def _teardown(self):
         """Kills relay and init; the kernel then ends every board process and drops
         the board's mounts, interfaces and message queues with its namespaces."""
-        for name in ("relay.pid", "init.pid", "unshare.pid"):
+        for name in ("relay.pid", "ui-relay.pid", "init.pid", "unshare.pid"):
             pid = self._read(name)
             if pid and pid.isdigit():
                 _kill_wait(int(pid))
@@ -148,7 +162,7 @@ class Board:
             child = _child_of(int(unshare))
             if child:
                 _kill_wait(child)
-        for name in ("status", "boots", "init.pid", "relay.pid", "unshare.pid", "port"):
+        for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
 
     # --- exec ----------------------------------------------------------------
@@ -175,6 +189,10 @@ class Board:
         except OSError:
             raise BoardError(f"no board in {self.state}")
 
+
+# Bookkeeping files of a running board, removed at start and stop.
+STATE_FILES = ("status", "boots", "init.pid", "relay.pid", "ui-relay.pid", "unshare.pid", "port",
+               "ui-port")
 
 # Control files behind fixed paths of the board, written at start when missing.
 DEFAULT_CTL = {
@@ -241,10 +259,14 @@ def _proc_state(pid):
 def _parser():
     p = argparse.ArgumentParser(prog="sim/board", description="The simulated router board.")
     sub = p.add_subparsers(dest="cmd", required=True, metavar="COMMAND")
-    for name, helptext in (("start", "boot a board in the background"),
-                           ("run", "boot a board and show the daemons' output until ^C")):
+    for name, helptext, ui_port in (
+            ("start", "boot a board in the background", None),
+            ("run", "boot a board and show the daemons' output until ^C", layout.DEFAULT_UI_PORT)):
         c = sub.add_parser(name, help=helptext)
         c.add_argument("--port", type=int, default=layout.DEFAULT_PORT)
+        c.add_argument("--ui-port", type=int, default=ui_port,
+                       help="host port of the board's web interface"
+                            f" (default {layout.DEFAULT_UI_PORT} with run; start: none)")
         c.add_argument("--state")
     for name, helptext in (("stop", "stop a board and remove what it mounted or created"),
                            ("actions", "print the action log")):
@@ -256,10 +278,11 @@ def _parser():
     return p
 
 
-def _run_foreground(board, port):
-    board.start(port)
-    print(f"board up: http://127.0.0.1:{port}/ (state {board.state}); ^C stops it",
-          flush=True)
+def _run_foreground(board, port, ui_port):
+    board.start(port, ui_port)
+    ui = f"; web interface: open http://127.0.0.1:{ui_port}/" if ui_port else ""
+    print(f"board up: web daemon (port 81) at 127.0.0.1:{port}{ui} (state {board.state});"
+          " ^C stops it", flush=True)
     tail = subprocess.Popen(["tail", "-n", "+1", "-f", str(board.state / "console.log")])
     try:
         while board.init_pid() is not None:
@@ -277,10 +300,12 @@ def main(argv=None):
     board = Board(args.state)
     try:
         if args.cmd == "start":
-            board.start(args.port)
+            board.start(args.port, args.ui_port)
             print(f"board up: 127.0.0.1:{args.port} -> port 81 (state {board.state})")
+            if args.ui_port:
+                print(f"web interface: http://127.0.0.1:{args.ui_port}/")
         elif args.cmd == "run":
-            return _run_foreground(board, args.port)
+            return _run_foreground(board, args.port, args.ui_port)
         elif args.cmd == "stop":
             board.stop()
         elif args.cmd == "actions":

@@ -1,4 +1,5 @@
-"""Host 127.0.0.1:PORT -> port 81 of a board, with no link between the namespaces.
+"""Host 127.0.0.1:PORT -> port 81 of a board (or another board port: the front web
+server's 80), with no link between the namespaces.
 
 The listening socket is made in the host's network namespace; then the process
 enters the board's namespace, so every outgoing socket is made there. It connects
@@ -31,11 +32,11 @@ def pump(src, dst):
                 pass
 
 
-def handle(client):
+def handle(client, target):
     try:
         board = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         board.bind((layout.BROWSER_ADDR, 0))
-        board.connect((layout.LAN_ADDR, layout.WEB_PORT))
+        board.connect((layout.LAN_ADDR, target))
     except OSError:
         client.close()
         return
@@ -64,6 +65,7 @@ def watch(init_pid):
 
 def main():
     init_pid, port, ready_fd = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+    target = int(sys.argv[4]) if len(sys.argv) > 4 else layout.WEB_PORT
     try:
         srv = listen(port)
     except OSError as e:
@@ -75,7 +77,7 @@ def main():
     threading.Thread(target=watch, args=(init_pid,), daemon=True).start()
     while True:
         client, _ = srv.accept()
-        threading.Thread(target=handle, args=(client,), daemon=True).start()
+        threading.Thread(target=handle, args=(client, target), daemon=True).start()
 
 
 if __name__ == "__main__":

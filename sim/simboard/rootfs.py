@@ -136,7 +136,8 @@ def build(state, build_dir):
     _host_top(root)
     _overlay(f"{root}/usr", [f"{rw}/layers/usr", "/usr"], f"{rw}/usr")
     _overlay(f"{root}/etc", [f"{rw}/layers/etc", layout.SKELETON / "etc", "/etc"], f"{rw}/etc")
-    _overlay(f"{root}/webs", [layout.SKELETON / "webs", f"{rw}/layers/webs"], f"{rw}/webs")
+    _overlay(f"{root}/webs", [layout.SKELETON / "webs", layout.UI_DIR, f"{rw}/layers/webs"],
+             f"{rw}/webs")
     if Path("/opt").is_dir():
         bind("/opt", _mkdir(f"{root}/opt"), readonly=True)
     for d in ("tmp", "var", "run"):

@@ -49,9 +49,10 @@ class Response:
 class BoardHandle:
     """A running board seen from a test."""
 
-    def __init__(self, board: Board, port: int):
+    def __init__(self, board: Board, port: int, ui_port=None):
         self._board = board
         self.port = port
+        self.ui_port = ui_port  # the front web server (port 80), when the board runs it
         self.state = board.state
 
     # --- commands inside the board ---------------------------------------------
@@ -182,15 +183,17 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_board(state):
-    """Boots a board in `state`; a board that does not come up fails the test with its log."""
+def start_board(state, ui=False):
+    """Boots a board in `state` (with ui, also its front web server); a board that does
+    not come up fails the test with its log."""
     error = None
     for _ in range(5):  # a port chosen free may be taken before the relay binds it
         board = Board(state, build_dir())
         port = free_port()
+        ui_port = free_port() if ui else None
         try:
-            board.start(port)
-            return BoardHandle(board, port)
+            board.start(port, ui_port)
+            return BoardHandle(board, port, ui_port)
         except BoardError as e:
             error = e
             if "is taken" not in str(e):

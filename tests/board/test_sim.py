@@ -277,10 +277,14 @@ def test_background_programs_run_until_killed_by_name(board):
 
 
 def test_run_shows_the_console_and_stops_on_interrupt(tmp_path):
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
-    run = subprocess.Popen(BOARD + ["run", "--port", str(port), "--state", str(tmp_path)],
+    ports = []
+    for _ in range(2):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            ports.append(s.getsockname()[1])
+    port, ui_port = ports
+    run = subprocess.Popen(BOARD + ["run", "--port", str(port), "--ui-port", str(ui_port),
+                                    "--state", str(tmp_path)],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         lines = []
@@ -289,6 +293,7 @@ def test_run_shows_the_console_and_stops_on_interrupt(tmp_path):
             assert line, "".join(lines)
             lines.append(line)
         assert f"127.0.0.1:{port}" in lines[0]
+        assert f"http://127.0.0.1:{ui_port}/" in lines[0]  # the address to open
         run.send_signal(2)
         assert run.wait(30) == 0
     finally:
