@@ -1,6 +1,7 @@
 #include "context.h"
 
 #include "files.h"
+#include "staging.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,6 +52,40 @@ const char *intern(uci_context &ctx, std::string_view name)
     return it->c_str();
 }
 
+namespace {
+
+// Whether two paths name the same directory: the same text (but for
+// trailing slashes) or the same directory reached another way.
+bool same_dir(std::string_view a, std::string_view b)
+{
+    auto trim = [](std::string_view s) {
+        while (s.size() > 1 && s.back() == '/')
+            s.remove_suffix(1);
+        return s;
+    };
+    if (trim(a) == trim(b)) return true;
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(std::string(a).c_str(), &sa) == 0 && ::stat(std::string(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void add_delta_path(uci_context &ctx, const std::string &dir)
+{
+    if (same_dir(dir, ctx.savedir)) return;
+    for (const auto &d : ctx.delta_paths)
+        if (same_dir(dir, d)) return;
+    ctx.delta_paths.push_back(dir);
+}
+
+void set_savedir(uci_context &ctx, const std::string &dir)
+{
+    ctx.savedir = dir;
+    std::erase_if(ctx.delta_paths, [&](const std::string &d) { return same_dir(d, dir); });
+}
+
 std::string package_path(const uci_context &ctx, std::string_view name)
 {
     return change_path(ctx.confdir, name);
@@ -89,17 +124,25 @@ int load(uci_context &ctx, std::string_view name, uci_package *&pkg)
 {
     pkg = find_loaded(ctx, name);
     if (pkg) return ok(ctx);
+    if (!valid_package_name(name)) return fail(ctx, UCI_ERR_INVAL);
     auto fresh = std::make_unique<uci_package>();
+    // The save dir's changes are read first and their lock held while the
+    // package is read, so that both come from the same side of a commit. An
+    // unreadable change file stages nothing; the package still loads.
+    std::string saved;
+    Fd saved_lock;
+    if (read_saved(ctx, name, saved_lock, saved) != 0) saved.clear();
     if (int rc = read_package(ctx, name, *fresh)) return rc;
-    // Extra delta paths first, then our own save dir. An unreadable change
-    // file stages nothing; the package still loads.
+    saved_lock = Fd();
+    // Extra delta paths first, then our own save dir.
     std::string text;
-    for (size_t i = 0; i <= ctx.delta_paths.size(); ++i) {
-        const std::string &dir = i < ctx.delta_paths.size() ? ctx.delta_paths[i] : ctx.savedir;
+    for (const auto &dir : ctx.delta_paths) {
         if (read_shared(change_path(dir, name), text) != 0 || text.empty()) continue;
         for (const auto &c : parse_changes(name, text))
             apply_change(*fresh, c);
     }
+    for (const auto &c : parse_changes(name, saved))
+        apply_change(*fresh, c);
     ctx.packages.push_back(std::move(fresh));
     pkg = ctx.packages.back().get();
     return ok(ctx);

@@ -34,6 +34,12 @@ int ok(uci_context &ctx);
 // A copy of name owned by the context, for uci_ptr fields.
 const char *intern(uci_context &ctx, std::string_view name);
 
+// Adds a directory whose changes are read before the save dir's; the save
+// dir or a directory already read (by any spelling) is not added again.
+void add_delta_path(uci_context &ctx, const std::string &dir);
+// Stages to dir from now on; it is no longer read as a delta path.
+void set_savedir(uci_context &ctx, const std::string &dir);
+
 std::string package_path(const uci_context &ctx, std::string_view name);
 std::string change_path(const std::string &dir, std::string_view name);
 

@@ -42,14 +42,14 @@ int flock_retry(int fd, int op)
     return 0;
 }
 
+}  // namespace
+
 std::string dir_of(const std::string &path)
 {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 namespace {
 
@@ -89,11 +89,12 @@ int read_stat(int fd, const struct stat &st, std::string &out)
 
 }  // namespace
 
-int read_fd(int fd, std::string &out)
+int read_fd(int fd, std::string &out, struct stat *st)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) < 0) return errno;
-    return read_stat(fd, st, out);
+    struct stat own {};
+    if (!st) st = &own;
+    if (::fstat(fd, st) < 0) return errno;
+    return read_stat(fd, *st, out);
 }
 
 int read_file(const std::string &path, std::string &out)
@@ -143,46 +144,40 @@ Fd lock_file(const std::string &path)
     return fd;
 }
 
+int open_locked(const std::string &path, int flags, int lock, Fd &fd)
+{
+    fd = Fd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (!fd) return errno;
+    if (int e = flock_retry(fd.get(), lock)) {
+        fd = Fd();
+        return e;
+    }
+    return 0;
+}
+
 int read_shared(const std::string &path, std::string &out)
 {
     out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return errno == ENOENT ? 0 : errno;
-    if (int e = flock_retry(fd.get(), LOCK_SH)) return e;
+    Fd fd;
+    if (int e = open_locked(path, O_RDONLY, LOCK_SH, fd)) return e == ENOENT ? 0 : e;
     return read_fd(fd.get(), out);
 }
 
-int append_locked(const std::string &path, std::string_view data)
+int open_append_locked(const std::string &path, Fd &fd)
 {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    fd = Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!fd && errno == ENOENT) {
         if (int e = make_dirs(dir_of(path))) return e;
         fd = Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     }
     if (!fd) return errno;
-    if (int e = flock_retry(fd.get(), LOCK_EX)) return e;
-    return write_all(fd.get(), data);
+    return flock_retry(fd.get(), LOCK_EX);
 }
 
 int rewrite_fd(int fd, std::string_view data)
 {
     if (::ftruncate(fd, 0) < 0 || ::lseek(fd, 0, SEEK_SET) < 0) return errno;
     return write_all(fd, data);
-}
-
-int replace_file(const std::string &path, std::string_view data)
-{
-    std::string dir = dir_of(path);
-    std::string tmp = dir + "/." + path.substr(dir.size() + (dir == "/" ? 0 : 1)) + ".XXXXXX";
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (!fd) return errno;
-    int e = write_all(fd.get(), data);
-    if (!e && ::fchmod(fd.get(), 0644) < 0) e = errno;
-    if (!e && ::fsync(fd.get()) < 0) e = errno;
-    if (!e && ::close(fd.release()) < 0) e = errno;
-    if (!e && ::rename(tmp.c_str(), path.c_str()) < 0) e = errno;
-    if (e) ::unlink(tmp.c_str());
-    return e;
 }
 
 int make_dirs(const std::string &path)
@@ -195,6 +190,51 @@ int make_dirs(const std::string &path)
         if (int e = make_dirs(parent)) return e;
     if (::mkdir(path.c_str(), 0700) < 0 && errno != EEXIST) return errno;
     return 0;
+}
+
+int follow_links(const std::string &path, std::string &target, bool &exists, struct stat &st)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (::lstat(target.c_str(), &st) < 0) {
+            if (errno != ENOENT) return errno;
+            exists = false;
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            exists = true;
+            return 0;
+        }
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) >= link.size()) return ENAMETOOLONG;  // changed meanwhile
+        link.resize(static_cast<size_t>(n));
+        target = link.starts_with('/') ? link : dir_of(target) + "/" + link;
+    }
+    return ELOOP;
+}
+
+int write_new_file(const std::string &path, std::string_view data, mode_t mode, uid_t uid,
+                   gid_t gid)
+{
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return errno;
+    int e = write_all(fd.get(), data);
+    // The owner first: changing it may clear set-id bits that the mode restores.
+    if (!e && (uid != ::geteuid() || gid != ::getegid()) && ::fchown(fd.get(), uid, gid) < 0 &&
+        errno != EPERM)
+        e = errno;
+    if (!e && ::fchmod(fd.get(), mode) < 0) e = errno;
+    if (!e && ::fsync(fd.get()) < 0) e = errno;
+    if (!e && ::close(fd.release()) < 0) e = errno;
+    if (e) ::unlink(path.c_str());
+    return e;
+}
+
+int remove_file(const std::string &path)
+{
+    return ::unlink(path.c_str()) < 0 && errno != ENOENT ? errno : 0;
 }
 
 }  // namespace uci

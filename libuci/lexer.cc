@@ -93,17 +93,24 @@ bool Lexer::quoted(char quote, std::string &out)
             ++pos_;
             continue;
         }
-        // A backslash inside double quotes.
+        // A backslash inside double quotes, as in the shell: before a line
+        // end both go, before one of \ " $ ` it quotes that character, and
+        // elsewhere it is an ordinary character.
         if (pos_ + 1 >= text_.size()) {
             ++pos_;
             break;
         }
         char n = text_[pos_ + 1];
-        pos_ += 2;
-        if (n == '\n')
+        if (n == '\n') {
+            pos_ += 2;
             newline(pos_ - 1);
-        else
+        } else if (n == '\\' || n == '"' || n == '$' || n == '`') {
+            pos_ += 2;
             out.push_back(n);
+        } else {
+            ++pos_;
+            out.push_back('\\');
+        }
     }
     fail(quote == '"' ? "unterminated \"" : "unterminated '");
     error_line_ = open_line;

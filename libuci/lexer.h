@@ -1,8 +1,9 @@
-// Splits UCI text into statements of words: blanks separate words, an
-// unquoted newline ends a statement, an unquoted '#' starts a comment, single
-// quotes take everything literally, double quotes and bare words honour
-// backslash escapes, a backslash before a newline continues the line, and
-// quoted text may span lines.
+// Splits UCI text into statements of words, quoted as in the shell: blanks
+// separate words, an unquoted newline ends a statement, an unquoted '#'
+// starts a comment, quoted and unquoted parts of a word join, single quotes
+// take everything literally, a backslash escapes any character in a bare
+// word but only \ " $ ` in double quotes, a backslash before a newline
+// continues the line, and quoted text may span lines.
 #pragma once
 #include <string>
 #include <string_view>

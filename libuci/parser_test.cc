@@ -53,6 +53,12 @@ TEST(Parser, QuotingAndComments)
         {"config t n\noption o ''\n", "named t n\n o:<>\n"},
         {"config t n\r\n\toption o v\r\n", "named t n\n o:<v>\n"},
         {"config t n\noption o \\\n  cont\n", "named t n\n o:<cont>\n"},
+        // Quoting as in the shell: parts join, a quoted value spans lines, in
+        // double quotes a backslash quotes only \ " $ ` and a line end (which
+        // goes with it), in single quotes nothing is special.
+        {"config t n\noption o 'a'\"b\"c\\ d\n", "named t n\n o:<abc d>\n"},
+        {"config t n\noption o \"a\\tb\\\\c\\`d\\\ne\"\n", "named t n\n o:<a\\tb\\c`de>\n"},
+        {"config t n\noption o 'a\\\nb\\t'\n", "named t n\n o:<a\\\nb\\t>\n"},
         {"# only a comment\n\n", ""},
         {"package p\nconfig t\nlist l a\nlist l b\n", "anon t cfg01" /* name checked below */},
         {"config t n\noption o a\nlist o b\n", "named t n\n o[]:<a><b>\n"},

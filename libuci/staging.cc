@@ -1,7 +1,7 @@
 #include "staging.h"
 
+#include "commit.h"
 #include "context.h"
-#include "files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +10,17 @@
 
 namespace uci {
 
+int read_saved(const uci_context &ctx, std::string_view name, Fd &lock, std::string &text)
+{
+    text.clear();
+    struct stat st {};
+    if (int e = open_locked(change_path(ctx.savedir, name), O_RDONLY, LOCK_SH, lock))
+        return e == ENOENT ? 0 : e;
+    if (int e = read_fd(lock.get(), text, &st)) return e;
+    if (st.st_nlink > 1 && changes_committed(ctx, name, st)) text.clear();
+    return 0;
+}
+
 int save(uci_context &ctx, uci_package &pkg)
 {
     if (pkg.pending.empty()) return ok(ctx);
@@ -17,8 +28,20 @@ int save(uci_context &ctx, uci_package &pkg)
     for (const auto &c : pkg.pending)
         lines += format_change(pkg.name, c);
     std::string path = change_path(ctx.savedir, pkg.name);
-    if (int e = append_locked(path, lines))
-        return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
+    Fd fd;
+    int e = open_append_locked(path, fd);
+    struct stat st {};
+    if (!e && ::fstat(fd.get(), &st) < 0) e = errno;
+    if (!e && st.st_nlink > 1) {
+        // A killed commit's mark: appending now could mix new changes with
+        // committed ones. Settle under the package lock first.
+        fd = Fd();
+        Fd lock;
+        if (int rc = lock_package(ctx, pkg.name, lock)) return rc;
+        e = open_append_locked(path, fd);
+    }
+    if (!e) e = write_all(fd.get(), lines);
+    if (e) return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
     pkg.pending.clear();
     return ok(ctx);
 }
@@ -27,16 +50,19 @@ int staged_changes(uci_context &ctx, std::string_view name, std::vector<Change> 
 {
     out.clear();
     if (!valid_package_name(name)) return fail(ctx, UCI_ERR_INVAL);
-    std::vector<std::string> dirs = ctx.delta_paths;
-    dirs.push_back(ctx.savedir);
-    for (const auto &dir : dirs) {
-        std::string text;
+    std::string text;
+    for (const auto &dir : ctx.delta_paths) {
         std::string path = change_path(dir, name);
         if (int e = read_shared(path, text))
             return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
         for (auto &c : parse_changes(name, text))
             out.push_back(std::move(c));
     }
+    Fd lock;
+    if (int e = read_saved(ctx, name, lock, text))
+        return fail(ctx, UCI_ERR_IO, change_path(ctx.savedir, name) + ": " + std::strerror(e));
+    for (auto &c : parse_changes(name, text))
+        out.push_back(std::move(c));
     if (uci_package *pkg = find_loaded(ctx, name))
         out.insert(out.end(), pkg->pending.begin(), pkg->pending.end());
     return ok(ctx);
@@ -62,12 +88,15 @@ int revert(uci_context &ctx, uci_ptr &ptr)
     const char *sec = ptr.section ? section.c_str() : nullptr;
     const char *opt = ptr.option ? option.c_str() : nullptr;
 
+    // Under the package lock, so that no killed commit's changes are taken
+    // for staged ones.
+    Fd pkg_lock;
+    if (int rc = lock_package(ctx, name, pkg_lock)) return rc;
     std::string path = change_path(ctx.savedir, name);
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    if (fd) {
-        Fd lock = std::move(fd);
-        if (::flock(lock.get(), LOCK_EX) < 0)
-            return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(errno));
+    Fd lock;
+    if (int e = open_locked(path, O_RDWR, LOCK_EX, lock); e && e != ENOENT) {
+        return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
+    } else if (lock) {
         std::string text;
         if (int e = read_fd(lock.get(), text))
             return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
@@ -76,9 +105,9 @@ int revert(uci_context &ctx, uci_ptr &ptr)
             if (!matches(c, sec, opt)) kept += format_change(name, c);
         if (int e = rewrite_fd(lock.get(), kept))
             return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
-    } else if (errno != ENOENT) {
-        return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(errno));
     }
+    lock = Fd();
+    pkg_lock = Fd();
 
     std::vector<Change> pending;
     if (uci_package *pkg = find_loaded(ctx, name)) {

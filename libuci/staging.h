@@ -3,12 +3,20 @@
 // under an exclusive flock, so concurrent saves never lose a change.
 #pragma once
 #include "change.h"
+#include "files.h"
 #include "uci.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace uci {
+
+// The save dir's changes of a package, read under a shared lock that lock
+// keeps: no commit runs while it is held, so a package file read meanwhile
+// matches them. Changes a killed commit already put in the package read as
+// none (see commit.h).
+int read_saved(const uci_context &ctx, std::string_view name, Fd &lock, std::string &text);
 
 // Appends the package's pending changes to its change file.
 int save(uci_context &ctx, uci_package &pkg);

@@ -28,11 +28,12 @@ int guarded(uci_context *ctx, F f) noexcept
     }
 }
 
-int set_dir(uci_context *ctx, const char *dir, std::string uci_context::*field)
+template <class F>
+int set_dir(uci_context *ctx, const char *dir, F set)
 {
     return guarded(ctx, [&](uci_context &c) {
         if (!dir || !*dir) return uci::fail(c, UCI_ERR_INVAL);
-        c.*field = dir;
+        set(c, dir);
         return uci::ok(c);
     });
 }
@@ -53,21 +54,17 @@ void uci_free_context(struct uci_context *ctx)
 
 int uci_set_confdir(struct uci_context *ctx, const char *dir)
 {
-    return set_dir(ctx, dir, &uci_context::confdir);
+    return set_dir(ctx, dir, [](uci_context &c, const char *d) { c.confdir = d; });
 }
 
 int uci_set_savedir(struct uci_context *ctx, const char *dir)
 {
-    return set_dir(ctx, dir, &uci_context::savedir);
+    return set_dir(ctx, dir, uci::set_savedir);
 }
 
 int uci_add_delta_path(struct uci_context *ctx, const char *dir)
 {
-    return guarded(ctx, [&](uci_context &c) {
-        if (!dir || !*dir) return uci::fail(c, UCI_ERR_INVAL);
-        c.delta_paths.emplace_back(dir);
-        return uci::ok(c);
-    });
+    return set_dir(ctx, dir, uci::add_delta_path);
 }
 
 const char *uci_error_text(struct uci_context *ctx)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -259,7 +261,8 @@ TEST_F(Uci, CommitWritesCanonicalFileThatReadsBackIdentically)
         "\toption empty ''\n"
         "\nconfig redirect\n\toption name 'first'\n"
         "\nconfig rule\n\toption name 'rule0'\n"
-        "\nconfig redirect\n\toption name 'second'\n";
+        "\nconfig redirect\n\toption name 'second'\n"
+        "\n";  // the file ends with an empty line
     EXPECT_EQ(TestDir::read(conf_ + "/network"), expected);
     EXPECT_EQ(get("network.lan.proto"), tricky);
     EXPECT_EQ(TestDir::read(save_ + "/network"), "");  // staging emptied
@@ -268,6 +271,40 @@ TEST_F(Uci, CommitWritesCanonicalFileThatReadsBackIdentically)
     TestDir::write(conf_ + "/network", kNetwork);
     commit("network");
     EXPECT_EQ(TestDir::read(conf_ + "/network"), kNetwork);
+}
+
+TEST_F(Uci, CommitKeepsModeAndWritesThroughSymbolicLink)
+{
+    namespace fs = std::filesystem;
+    const std::string file = conf_ + "/network";
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    stage_set("network.lan.proto=dhcp");
+    commit("network");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A package that is a (relative) link to a file elsewhere: the file it
+    // leads to is replaced, with its mode, and the link stays.
+    const std::string real = dir_.sub("elsewhere") + "/network.conf";
+    fs::rename(file, real);
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("../elsewhere/network.conf", file.c_str()), 0);
+    stage_set("network.lan.proto=pppoe");
+    commit("network");
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), "../elsewhere/network.conf");
+    EXPECT_NE(TestDir::read(real).find("\toption proto 'pppoe'\n"), std::string::npos);
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(get("network.lan.proto"), "pppoe");
+    // Nothing else is left beside either of them.
+    std::vector<std::string> left;
+    for (const auto &dir : {conf_, dir_.path() + "/elsewhere"})
+        for (const auto &e : fs::directory_iterator(dir))
+            left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".network.lock", "network", "network.conf"}));
 }
 
 TEST_F(Uci, CommitKeepsChangesStagedByOthersAfterLoad)

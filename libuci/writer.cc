@@ -39,6 +39,7 @@ std::string write_package(const uci_package &pkg, bool with_header)
             }
         }
     }
+    out.push_back('\n');
     return out;
 }
 

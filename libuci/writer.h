@@ -1,7 +1,8 @@
 // Writes a package in the UCI text format, the form every commit produces:
 // per section a blank line, "config TYPE" (plus " 'NAME'" when named), then
 // a tab and "option NAME 'VALUE'" or "list NAME 'ITEM'" per value, with "'"
-// written as "'\''".
+// written as "'\''"; one more newline after the last section ends the file
+// with an empty line, as the platform's files do.
 #pragma once
 #include "tree.h"
 

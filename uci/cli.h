@@ -15,6 +15,7 @@ struct Cli {
     uci_context ctx;
     bool quiet = false;
     bool extended_show = true;  // -X turns it off: show real section names
+    bool no_commit = false;     // -P: commit changes nothing
     FILE *in = stdin;
     FILE *out = stdout;
     FILE *err = stderr;

@@ -79,6 +79,7 @@ int cmd_reorder(Cli &cli, const std::vector<std::string> &args)
 
 int cmd_commit(Cli &cli, const std::vector<std::string> &args)
 {
+    if (cli.no_commit) return 0;
     std::vector<std::string> names;
     if (packages_of(cli, args, names)) return cli.error();
     int status = 0;

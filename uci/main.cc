@@ -1,6 +1,7 @@
 // uci: read and change the UCI configuration store from the shell.
 #include "cli.h"
 
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -14,10 +15,18 @@ int main(int argc, char **argv)
                 cli.ctx.confdir = optarg;
                 break;
             case 'p':
-                cli.ctx.delta_paths.emplace_back(optarg);
+                uci::add_delta_path(cli.ctx, optarg);
                 break;
             case 'P':
-                cli.ctx.savedir = optarg;
+                // Changes go to another directory; the ones staged where
+                // they would have gone are still read, first. Such changes
+                // are meant to be looked at, not committed.
+                {
+                    const std::string staged = cli.ctx.savedir;
+                    uci::set_savedir(cli.ctx, optarg);
+                    uci::add_delta_path(cli.ctx, staged);
+                }
+                cli.no_commit = true;
                 break;
             case 'q':
                 cli.quiet = true;

@@ -54,6 +54,24 @@ void show_package(Cli &cli, const uci_package &pkg)
         show_section(cli, s);
 }
 
+// A staged change as "uci changes" prints it: "-pkg.sec[.opt]" for a
+// removal, "pkg.sec.opt+='v'" and "pkg.sec.opt-='v'" for list items, else
+// "pkg.sec[.opt]='v'".
+std::string shown_change(const std::string &pkg, const Change &c)
+{
+    std::string line = c.kind == ChangeKind::Delete ? "-" : "";
+    line.append(pkg).append(".").append(c.section);
+    if (!c.option.empty()) line.append(".").append(c.option);
+    if (c.kind != ChangeKind::Delete) {
+        if (c.kind == ChangeKind::ListAdd) line.push_back('+');
+        if (c.kind == ChangeKind::ListDel) line.push_back('-');
+        line.push_back('=');
+        append_quoted(line, c.value);
+    }
+    line.push_back('\n');
+    return line;
+}
+
 // Looks up args[1], which must exist down to what it names.
 int lookup_existing(Cli &cli, std::string &ref, uci_ptr &ptr)
 {
@@ -124,7 +142,7 @@ int cmd_export(Cli &cli, const std::vector<std::string> &args)
             status = cli.error();
             continue;
         }
-        std::string text = write_package(*pkg, true) + "\n";
+        std::string text = write_package(*pkg, true);
         std::fwrite(text.data(), 1, text.size(), cli.out);
     }
     return status;
@@ -144,7 +162,7 @@ int cmd_changes(Cli &cli, const std::vector<std::string> &args)
         for (auto c : changes) {
             uci_section *s = pkg ? find_section(*pkg, c.section) : nullptr;
             if (s) c.section = section_ref(cli, *s);
-            std::fputs(format_change(name, c).c_str(), cli.out);
+            std::fputs(shown_change(name, c).c_str(), cli.out);
         }
     }
     return 0;

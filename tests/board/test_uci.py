@@ -1,6 +1,10 @@
 """uci: the configuration store's command inside a board, on the factory
 configuration."""
+import json
 import re
+from pathlib import Path
+
+import pytest
 
 
 def test_show_lists_factory_wireless(module_board):
@@ -54,3 +58,48 @@ def test_malformed_package_fails_alone(module_board):
         assert b.exec("uci", "set", "broken.x.ok=2").returncode == 1
     finally:
         b.exec("rm", "-f", "/etc/config/broken")
+
+
+# What the staged changes of uci_kill_points.py make of its package, followed
+# by one more list item: each list item once, the file ending in an empty line.
+FINAL = ("\nconfig iface 'lan'\n\tlist dns 'one'\n\tlist dns 'two'\n\tlist dns 'three'\n"
+         "\toption proto 'dhcp'\n\nconfig host\n\toption name 'h'\n\n")
+
+
+@pytest.fixture(scope="module")
+def kill_points(module_board):
+    """uci_kill_points.py run once in the board: `uci commit` killed at each
+    of its system calls, and at each call of the commit that recovers."""
+    script = Path(__file__).with_name("uci_kill_points.py")
+    r = module_board.exec("/usr/bin/python3", script, timeout=900)
+    assert r.returncode == 0, r.stderr
+    result = json.loads(r.stdout)
+    ref = result["reference"]
+    assert ref["final"] == FINAL and ref["conf_files"] == [".net.lock", "net"]
+    assert len(result["points"]) > 20, result["points"]
+    assert result["recovery"], "no kill point left the new package with its changes marked"
+    return result
+
+
+def test_commit_killed_at_any_call_leaves_old_or_new_state(kill_points):
+    ref = kill_points["reference"]
+    for o in kill_points["points"] + kill_points["recovery"]:
+        where = o["point"]
+        assert o["killed"], where
+        # Old package with the changes staged, or new package with none;
+        # readers see the same configuration either way.
+        assert o["package"] in (ref["initial"], ref["new"]), where
+        staged = ref["staged_changes"] if o["package"] == ref["initial"] else ""
+        assert o["changes"] == staged, where
+        assert o["show"] == ref["new_show"], where
+        # A save and a commit afterwards apply every change exactly once.
+        assert (o["later_status"], o["commit_status"]) == (0, 0), where
+        assert o["final"] == FINAL, where
+    assert ref["staged_changes"] == ("net.lan.dns+='two'\nnet.lan.proto='dhcp'\n"
+                                     "net.@host[0]='host'\nnet.@host[0].name='h'\n")
+
+
+def test_next_commit_removes_what_a_killed_commit_left(kill_points):
+    for o in kill_points["points"] + kill_points["recovery"]:
+        assert o["conf_files"] == [".net.lock", "net"], o["point"]
+        assert (o["save_files"], o["save_text"]) == (["net"], ""), o["point"]

@@ -1,11 +1,14 @@
-// The uci command run as a program against a scratch config and save dir,
-// compared with golden output.
+// The uci command run as a program against a scratch config dir and the
+// board's default save dir, compared with golden output. Runs inside a board
+// only (tests/in-board): the command reads and writes /tmp/.uci.
 #include "test_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,25 +37,34 @@ struct Result {
     int status = -1;
 };
 
+const char kSaveDir[] = "/tmp/.uci";
+
 class UciCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_NE(std::getenv("BOARD_ROOT"), nullptr) << "runs inside a board: tests/in-board";
         ASSERT_FALSE(dir_.path().empty());
         conf_ = dir_.sub("config");
-        save_ = dir_.sub("save");
+        other_ = dir_.sub("other");
         TestDir::write(conf_ + "/network", kNetwork);
         TestDir::write(conf_ + "/firewall", kFirewall);
+        std::filesystem::remove_all(kSaveDir);
+        std::filesystem::remove_all(other_);
     }
 
-    // Runs uci -c CONF -P SAVE ARGS... with input on standard input.
+    void TearDown() override { std::filesystem::remove_all(kSaveDir); }
+
+    // Runs uci -c CONF ARGS... with input on standard input; @OTHER@ in an
+    // argument stands for a second save dir.
     Result run(const Args &args, const std::string &input = "")
     {
         const std::string in = dir_.path() + "/in", out = dir_.path() + "/out",
                           err = dir_.path() + "/err";
         TestDir::write(in, input);
-        std::vector<std::string> argv = {UCI_BIN, "-c", conf_, "-P", save_};
-        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> argv = {UCI_BIN, "-c", conf_};
+        for (const auto &a : args)
+            argv.push_back(expand(a));
         pid_t pid = fork();
         if (pid == 0) {
             std::vector<char *> cargv;
@@ -80,11 +92,13 @@ protected:
     {
         for (size_t at; (at = s.find("@CONF@")) != std::string::npos;)
             s.replace(at, 6, conf_);
+        for (size_t at; (at = s.find("@OTHER@")) != std::string::npos;)
+            s.replace(at, 7, other_);
         return s;
     }
 
     TestDir dir_;
-    std::string conf_, save_;
+    std::string conf_, other_;
 };
 
 struct Case {
@@ -186,20 +200,67 @@ const Case kCases[] = {
      "firewall.@redirect[2]=redirect\nfirewall.@redirect[2].name='ftp'\n",
      "",
      0},
-    {"changes lists staged lines",
+    {"changes of every kind",
      {{"set", "network.lan.proto=it's"},
-      {"delete", "network.wan"},
-      {"add_list", "network.lan.dns=x"}},
+      {"add_list", "network.lan.dns=x"},
+      {"del_list", "network.lan.dns=a b"},
+      {"delete", "network.wan.proto"},
+      {"rename", "network.wan=up"},
+      {"reorder", "network.up=0"},
+      {"add", "network", "alias"},
+      {"delete", "network.lan"}},
      {"changes"},
      "",
-     "network.lan.proto='it'\\''s'\n-network.wan\n|network.lan.dns='x'\n",
+     "network.lan.proto='it'\\''s'\n"
+     "network.lan.dns+='x'\n"
+     "network.lan.dns-='a b'\n"
+     "-network.wan.proto\n"
+     "network.wan='up'\n"
+     "network.up='0'\n"
+     "network.@alias[0]='alias'\n"
+     "-network.lan\n",
      "",
      0},
     {"changes name anonymous sections as show does",
      {{"set", "firewall.@redirect[1].name=x"}, {"add", "firewall", "redirect"}},
      {"changes"},
      "",
-     "firewall.@redirect[1].name='x'\n+firewall.@redirect[2]='redirect'\n",
+     "firewall.@redirect[1].name='x'\nfirewall.@redirect[2]='redirect'\n",
+     "",
+     0},
+    {"-p naming the save dir reads it once",
+     {{"add_list", "network.lan.dns=x"}},
+     {"-p", "/tmp/.uci/", "-p", "/tmp/../tmp/.uci", "changes"},
+     "",
+     "network.lan.dns+='x'\n",
+     "",
+     0},
+    {"a commit with -p naming the save dir adds a list item once",
+     {{"add_list", "network.lan.dns=x"}, {"-p", "/tmp/.uci", "commit"}},
+     {"get", "network.lan.dns"},
+     "",
+     "1.1.1.1 a b x\n",
+     "",
+     0},
+    {"-p naming a dir already read reads it once",
+     {{"-P", "@OTHER@", "add_list", "network.lan.dns=x"}},
+     {"-p", "@OTHER@", "-p", "@OTHER@/", "get", "network.lan.dns"},
+     "",
+     "1.1.1.1 a b x\n",
+     "",
+     0},
+    {"-P saves elsewhere and reads the default save dir first",
+     {{"set", "network.lan.proto=dhcp"}, {"-P", "@OTHER@", "add_list", "network.lan.dns=x"}},
+     {"-P", "@OTHER@", "changes"},
+     "",
+     "network.lan.proto='dhcp'\nnetwork.lan.dns+='x'\n",
+     "",
+     0},
+    {"changes saved with -P stay out of the default save dir",
+     {{"set", "network.lan.proto=dhcp"}, {"-P", "@OTHER@", "add_list", "network.lan.dns=x"}},
+     {"changes"},
+     "",
+     "network.lan.proto='dhcp'\n",
      "",
      0},
     {"changes with -X name sections as staged",
@@ -273,6 +334,22 @@ const Case kCases[] = {
      "a b\n",
      "",
      0},
+    {"batch quoting as in the shell",
+     {},
+     {"batch"},
+     "set network.lan.proto='a'\"b\"c\n"
+     "set network.lan.two='first\nsecond'\n"
+     "set network.lan.cont=\"x\\\ny\"\n"
+     "set network.lan.raw='\\\n\\t'\\'\"\\t\"\n"
+     "show network.lan\n",
+     "network.lan=interface\n"
+     "network.lan.proto='abc'\n"
+     "network.lan.dns='1.1.1.1' 'a b'\n"
+     "network.lan.two='first\nsecond'\n"
+     "network.lan.cont='xy'\n"
+     "network.lan.raw='\\\n\\t'\\''\\t'\n",
+     "",
+     0},
     {"batch reports errors and goes on",
      {},
      {"batch"},
@@ -290,8 +367,6 @@ TEST_F(UciCommand, GoldenCases)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.what);
         SetUp();  // fresh files and staging for every case
-        std::filesystem::remove_all(save_);
-        std::filesystem::create_directories(save_);
         for (const auto &step : c.setup)
             ASSERT_EQ(run(step).status, 0);
         Result r = run(c.args, c.input);
@@ -313,9 +388,23 @@ TEST_F(UciCommand, CommitWritesFileAndLibraryFormat)
               "\nconfig interface 'lan'\n\toption proto 'a'\\''b'\n"
               "\tlist dns '1.1.1.1'\n\tlist dns 'a b'\n"
               "\nconfig interface 'wan'\n\toption proto 'dhcp'\n"
-              "\nconfig alias\n");
+              "\nconfig alias\n"
+              "\n");
     EXPECT_EQ(TestDir::read(conf_ + "/firewall"), kFirewall);  // nothing staged: untouched
     EXPECT_EQ(run({"changes"}).out, "");
+}
+
+TEST_F(UciCommand, CommitWithSaveDirOptionChangesNothing)
+{
+    ASSERT_EQ(run({"set", "network.lan.proto=dhcp"}).status, 0);
+    ASSERT_EQ(run({"-P", other_, "set", "network.wan.proto=none"}).status, 0);
+    EXPECT_EQ(TestDir::read(other_ + "/network"), "network.wan.proto='none'\n");
+    Result r = run({"-P", other_, "commit", "network"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(TestDir::read(conf_ + "/network"), kNetwork);
+    EXPECT_EQ(run({"-P", other_, "changes"}).out,
+              "network.lan.proto='dhcp'\nnetwork.wan.proto='none'\n");
 }
 
 TEST_F(UciCommand, ImportReplacesPackage)
