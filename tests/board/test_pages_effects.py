@@ -4,19 +4,7 @@ LAN bridge, the DHCP pool and the WAN port."""
 import ipaddress
 
 from pages import api, login, wait_message
-
-
-def replug(board):
-    """The LAN host's cable out and in: its DHCP client starts over."""
-    board.exec("sh", "-c", "ip link set eth0 down && ip link set eth0 up", host="lan", check=True)
-
-
-def lease_in(board, first, last, timeout=30):
-    lo, hi = ipaddress.IPv4Address(first), ipaddress.IPv4Address(last)
-    return board.wait_for(
-        lambda: (a := board.addresses("eth0", host="lan"))
-        and lo <= ipaddress.IPv4Interface(a[0]).ip <= hi and a[0],
-        timeout, f"a LAN host lease in {first}-{last}")
+from traffic import lease_in, replug
 
 
 def bridge_ports(board):
@@ -38,7 +26,7 @@ def test_lan_page_moves_bridge_and_pool_and_switches_dhcp(board):
                server="1")["reboot"] == 1
     board.wait_for(lambda: board.addresses("br-lan") == ["192.168.5.1/24", "192.168.5.100/32"],
                    30, "br-lan on the new subnet")
-    lease_in(board, "192.168.5.100", "192.168.5.249")
+    lease_in(board, "192.168.5.100", "192.168.5.249", 30)
     out = board.exec("busybox", "wget", "-q", "-O-",
                      "http://192.168.5.1:81/?opt=mininfo&fname=x&function=get", host="lan").stdout
     assert '"opt": "mininfo"' in out
@@ -94,7 +82,7 @@ def test_wan_page_access_point_bridges_the_wan_port(board):
     # The LAN host now finds the provider's DHCP server through the bridge.
     board.exec("ip", "addr", "flush", "dev", "eth0", host="lan", check=True)
     replug(board)
-    lease_in(board, "10.0.0.100", "10.0.0.199")
+    lease_in(board, "10.0.0.100", "10.0.0.199", 30)
 
     assert api(board, "wan_conf", wanmode="1")["error"] == 0
     board.wait_for(lambda: "eth1" not in bridge_ports(board), 30, "eth1 out of br-lan")
