@@ -62,6 +62,16 @@ int security_code(const std::string &encryption)
     return encryption.compare(0, 3, "psk") == 0 ? 2 : 0;
 }
 
+bool valid_ssid(const char *ssid)
+{
+    return length_within(ssid, 1, 31);
+}
+
+bool valid_wpa_key(const char *key)
+{
+    return length_within(key, 8, 31);
+}
+
 bool uci_set(const char *path, const char *value)
 {
     char quoted[COMLIB_CMD_SIZE];

@@ -35,7 +35,8 @@ void reply_nvram(json_object *reply, const char *key, const char *name, int size
 std::string interface_mac(const char *ifname, const char *fallback);
 
 // Security of an access point as the pages number it, with the words stored
-// for it: 0 open, 1 WPA2-PSK, 2 WPA/WPA2-PSK mixed.
+// for it below.
+inline constexpr int kSecurityOpen = 0, kSecurityWpa2 = 1, kSecurityMixed = 2;
 struct SecurityWords {
     const char *auth;        // AuthMode...
     const char *encryption;  // EncrypType...
@@ -48,6 +49,10 @@ inline constexpr SecurityWords kSecurityWords[] = {
 // The code shown for a stored encryption word: 2 mixed, 1 WPA2; any other
 // "psk" word shows as mixed, so that saving a page as shown keeps a key.
 int security_code(const std::string &encryption);
+// An access point's SSID: 1 to 31 characters.
+bool valid_ssid(const char *ssid);
+// A WPA pre-shared key: 8 to 31 characters.
+bool valid_wpa_key(const char *key);
 
 // Runs "uci set PATH=VALUE" with value as one single-quoted shell word (path is
 // program text, never request text). False, with nothing run, when the command

@@ -19,6 +19,19 @@ namespace {
 // configuration applies it to the WAN port.
 constexpr const char *kCloneMacPath = "network.wan.macaddr";
 
+// PPPoE accounts up to 64 characters, read back through 65-byte buffers.
+constexpr size_t kPppoeMax = 64;
+constexpr int kPppoeBuffer = kPppoeMax + 1;
+
+// "dns1" and "dns2": the stored WAN DNS pair, "" for an address not stored.
+void reply_dns_pair(json_object *reply)
+{
+    char dns1[32] = "", dns2[32] = "";
+    getWandnsPlatformlib(dns1, dns2);  // leaves both "" when nothing is stored
+    reply_str(reply, "dns1", dns1);
+    reply_str(reply, "dns2", dns2);
+}
+
 struct WanRequest {
     int code = 0;
     const char *mac = nullptr;  // cloning on when set
@@ -133,16 +146,7 @@ int read_wan(json_object *reply)
     reply_int(reply, "workmode", getWorkModePlatformlib());
     const int mode = getWanModePlatformlib();
     reply_int(reply, "wanmode", mode);
-    if (mode == WAN_MODE_STATIC) {
-        reply_nvram(reply, "ip", "wanIpAddr", 32);
-        reply_nvram(reply, "mask", "wanNetMask", 32);
-        reply_nvram(reply, "gw", "wanGateWay", 32);
-    } else if (mode == WAN_MODE_PPPOE) {
-        reply_nvram(reply, "user", "wanPppoeUserName", kPppoeBuffer);
-        reply_nvram(reply, "passwd", "wanPppoePassword", kPppoeBuffer);
-    } else if (mode != WAN_MODE_DHCP) {
-        return kResultBadParam;
-    }
+    if (!reply_wan_settings(reply, mode, false)) return kResultBadParam;
     if (nvram_value("wanDnsManual", 6)[0] == '1') {
         reply_int(reply, "dns", 1);
         reply_dns_pair(reply);
@@ -200,12 +204,20 @@ void disable_wifi_uplinks()
     nvram_set_Platformlib("ApcliMode5G", "disabled");
 }
 
-void reply_dns_pair(json_object *reply)
+bool reply_wan_settings(json_object *reply, int mode, bool static_dns)
 {
-    char dns1[32] = "", dns2[32] = "";
-    getWandnsPlatformlib(dns1, dns2);  // leaves both "" when nothing is stored
-    reply_str(reply, "dns1", dns1);
-    reply_str(reply, "dns2", dns2);
+    if (mode == WAN_MODE_STATIC) {
+        reply_nvram(reply, "ip", "wanIpAddr", 32);
+        reply_nvram(reply, "mask", "wanNetMask", 32);
+        reply_nvram(reply, "gw", "wanGateWay", 32);
+        if (static_dns) reply_dns_pair(reply);
+    } else if (mode == WAN_MODE_PPPOE) {
+        reply_nvram(reply, "user", "wanPppoeUserName", kPppoeBuffer);
+        reply_nvram(reply, "passwd", "wanPppoePassword", kPppoeBuffer);
+    } else if (mode != WAN_MODE_DHCP) {
+        return false;
+    }
+    return true;
 }
 
 void reply_clone(json_object *reply)

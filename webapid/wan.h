@@ -2,16 +2,11 @@
 // parameters and the way both report DNS and MAC cloning.
 #pragma once
 
-#include <stddef.h>
-
 #include "handlers.h"
 
 namespace webapid {
 
 inline constexpr int kWanAccessPoint = 9;  // wanmode code of access-point operation
-// PPPoE accounts up to 64 characters, read back through 65-byte buffers.
-inline constexpr size_t kPppoeMax = 64;
-inline constexpr int kPppoeBuffer = kPppoeMax + 1;
 
 struct StaticWan {
     const char *ip = nullptr, *gw = nullptr, *mask = nullptr;
@@ -33,8 +28,10 @@ bool read_pppoe_account(const Request &req, const char **user, const char **pass
 // both Wi-Fi client uplinks off.
 void disable_wifi_uplinks();
 
-// "dns1" and "dns2": the stored WAN DNS pair, "" for an address not stored.
-void reply_dns_pair(json_object *reply);
+// The settings of WAN connection type mode: "ip", "mask", "gw" (then "dns1" and
+// "dns2" when static_dns) for static, "user" and "passwd" for PPPoE, nothing
+// for DHCP. False, with nothing added, for a type the pages do not serve.
+bool reply_wan_settings(json_object *reply, int mode, bool static_dns);
 // "clone" 1 followed by "mac" when cloning is on, else "clone" 0.
 void reply_clone(json_object *reply);
 

@@ -16,11 +16,9 @@
 namespace webapid {
 namespace {
 
-constexpr size_t kSsidMax = 31;
-constexpr size_t kKeyMin = 8, kKeyMax = 31;
 constexpr const char *kNoMac = "00:00:00:00:00:00";
 
-constexpr int kOpen = 0, kWpa2 = 1, kMixed = 2;
+constexpr int kOpen = kSecurityOpen, kMixed = kSecurityMixed;
 
 // The names one access point keeps its security in.
 struct SecurityNames {
@@ -37,15 +35,10 @@ bool fits(const char *text, int size)
     return length_within(text, 0, static_cast<size_t>(size - 1));
 }
 
-bool valid_ssid(const char *ssid)
-{
-    return length_within(ssid, 1, kSsidMax);
-}
-
 // The key a WPA code needs (8 to 31 characters); open needs none.
 bool valid_key(int security, const char *key)
 {
-    return security == kOpen || length_within(key, kKeyMin, kKeyMax);
+    return security == kOpen || valid_wpa_key(key);
 }
 
 void write_security(const SecurityNames &names, int security, const char *key)

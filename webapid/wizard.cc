@@ -14,9 +14,7 @@
 namespace webapid {
 namespace {
 
-constexpr size_t kSsidMax = 31;
-constexpr size_t kKeyMin = 8, kKeyMax = 31;
-constexpr int kOpen = 0, kMixed = 2;
+constexpr int kOpen = kSecurityOpen, kMixed = kSecurityMixed;
 
 struct WizardRequest {
     int code = 0;
@@ -47,11 +45,11 @@ bool read_request(const Request &req, WizardRequest &w)
             return false;
     }
     w.ssid = req.param("ssid");
-    if (!length_within(w.ssid, 1, kSsidMax)) return false;
+    if (!valid_ssid(w.ssid)) return false;
     // Security is required and must be one of the page's codes.
     if (!parse_code(req.param("security"), &w.security) || w.security > kMixed) return false;
     w.key = req.param("key");
-    return w.security == kOpen || length_within(w.key, kKeyMin, kKeyMax);
+    return w.security == kOpen || valid_wpa_key(w.key);
 }
 
 void write_access_point()
@@ -119,17 +117,7 @@ int read_wizard(json_object *reply)
     reply_int(reply, "is5g", is5g);
     const int mode = getWanModePlatformlib();
     reply_int(reply, "wanmode", mode);
-    if (mode == WAN_MODE_STATIC) {
-        reply_nvram(reply, "ip", "wanIpAddr", 32);
-        reply_nvram(reply, "mask", "wanNetMask", 32);
-        reply_nvram(reply, "gw", "wanGateWay", 32);
-        reply_dns_pair(reply);
-    } else if (mode == WAN_MODE_PPPOE) {
-        reply_nvram(reply, "user", "wanPppoeUserName", kPppoeBuffer);
-        reply_nvram(reply, "passwd", "wanPppoePassword", kPppoeBuffer);
-    } else if (mode != WAN_MODE_DHCP) {
-        return kResultBadParam;
-    }
+    if (!reply_wan_settings(reply, mode, true)) return kResultBadParam;
     reply_int(reply, "dns", nvram_number("wanDnsManual", 6));
     reply_clone(reply);
     reply_nvram(reply, "ssid", "SSID1", 64);

@@ -6,7 +6,7 @@ import subprocess
 from pathlib import Path
 
 from conftest import REPO, start_board
-from traffic import PROVIDER, connect, serve
+from traffic import PROVIDER, connect, lease_in, replug, serve
 
 BOARD = [str(REPO / "sim" / "board")]
 PAGE = "/?opt=mininfo&fname=x&function=get"
@@ -21,19 +21,6 @@ def uci(board, *changes, package):
 
 def restart(board, service):
     return board.exec(f"/etc/init.d/{service}", "restart", check=True)
-
-
-def replug(board):
-    """The LAN host's cable out and in: its DHCP client starts over."""
-    board.exec("sh", "-c", "ip link set eth0 down && ip link set eth0 up", host="lan", check=True)
-
-
-def lease_in(board, first, last, timeout=20):
-    lo, hi = ipaddress.IPv4Address(first), ipaddress.IPv4Address(last)
-    return board.wait_for(
-        lambda: (a := board.addresses("eth0", host="lan"))
-        and lo <= ipaddress.IPv4Interface(a[0]).ip <= hi and a[0],
-        timeout, f"a LAN host lease in {first}-{last}")
 
 
 def lan_mac(board):

@@ -226,3 +226,20 @@ def test_lan_rejected_write_changes_nothing(module_board, params):
     assert staged(board) == ""
     assert nvram(board, "lanIpAddr") == "192.168.1.1"
     assert messages(board) == []
+
+
+def test_reads_cut_values_to_their_buffers(board):
+    login(board)
+    long = "0123456789" * 8
+    for path in ("network.wan.mtu", "network.wan.username", "network.wan.password",
+                 "network.lan.ipaddr", "dhcp.lan.start", "wireless.@wifi-iface[0].ssid",
+                 "wireless.radio0.hwmode", "wireless.@wifi-iface[2].key"):
+        board.exec("uci", "set", f"{path}={long}", check=True)
+    board.exec("uci", "set", "network.wan.proto=pppoe", check=True)
+    wan = api(board, "wan_conf", "get")
+    assert (wan["mtu"], wan["user"], wan["passwd"]) == (long[:7], long[:64], long[:64])
+    lan = api(board, "lan_conf", "get")
+    assert (lan["ip"], lan["dhcpStart"]) == (long[:31], long[:7])
+    ap = api(board, "wifi_ap", "get")
+    assert (ap["ssid"], ap["mode"]) == (long[:63], long[:15])
+    assert api(board, "guest_ap", "get")["key"] == long[:63]
