@@ -52,5 +52,16 @@ int local_firmup(LoginTable &, Request &, json_object *);
 int workmode(LoginTable &, Request &, json_object *);
 int lang(LoginTable &, Request &, json_object *);
 int time_conf(LoginTable &, Request &, json_object *);
+// WAN page (wan.cc).
+int wan_conf(LoginTable &, Request &, json_object *);
+// LAN page (lan.cc).
+int lan_conf(LoginTable &, Request &, json_object *);
+// Wireless pages (wireless.cc).
+int wifi_ap(LoginTable &, Request &, json_object *);
+int wifi_ap5g(LoginTable &, Request &, json_object *);
+int wifi_level(LoginTable &, Request &, json_object *);
+int guest_ap(LoginTable &, Request &, json_object *);
+// Setup wizard (wizard.cc).
+int wzd_conf(LoginTable &, Request &, json_object *);
 
 }  // namespace webapid
