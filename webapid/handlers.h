@@ -63,5 +63,12 @@ int wifi_level(LoginTable &, Request &, json_object *);
 int guest_ap(LoginTable &, Request &, json_object *);
 // Setup wizard (wizard.cc).
 int wzd_conf(LoginTable &, Request &, json_object *);
+// VPN client (vpn_client.cc).
+int cvpnclient_conf(LoginTable &, Request &, json_object *);
+// Cellular modem (cellular.cc).
+int g4_conf(LoginTable &, Request &, json_object *);
+// WISP and site survey (wisp.cc).
+int ap_list(LoginTable &, Request &, json_object *);
+int wisp_conf(LoginTable &, Request &, json_object *);
 
 }  // namespace webapid
