@@ -240,10 +240,11 @@ TEST(FactoryMac, ProvisionedBoardMatchesItsInterfaces)
     ASSERT_EQ(flash_read_wlan_mac_ar9331(art), 6);
     std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", art[0], art[1], art[2],
                   art[3], art[4], art[5]);
-    EXPECT_EQ(text, ifMac("eth0"));  // the base address the factory writer stored
+    EXPECT_EQ(text, ifMac("wlan0"));  // the wireless (base) address the factory writer stored
     ASSERT_EQ(flashReadWirelessMacPlatformlib(wireless), 6);
     ASSERT_EQ(flashReadWlanNetMacPlatformlib(wlanNet), 6);
     EXPECT_EQ(0, std::memcmp(wireless, wlanNet, 6));
+    EXPECT_EQ(0, std::memcmp(wireless, art, 6));
 }
 
 TEST(FactoryMac, ReadsTheFactoryLayout)
@@ -400,16 +401,19 @@ TEST(DefaultRestore, WithoutWirelessMacTheSsidStaysAsRestored)
 
 TEST(FirmwareCheck, ResultOfTheChecker)
 {
-    ctl("fwverify", "3\n");
-    EXPECT_EQ(checkFirmwarePlatformlib(), 3);
-    ctl("fwverify", "0\n");
+    unlink("/tmp/tmpFW");
+    EXPECT_NE(checkFirmwarePlatformlib(), 0);  // no image uploaded
+    ASSERT_EQ(system("fwimage make /tmp/tmpFW"), 0);
     EXPECT_EQ(checkFirmwarePlatformlib(), 0);
+    ctl("fwverify", "3\n");  // a valid image the checker refuses all the same
+    EXPECT_EQ(checkFirmwarePlatformlib(), 3);
     // A checker that cannot leave its result: the file stays missing.
     unlink("/tmp/chkfirm");
     ASSERT_EQ(symlink("/tmp/no-such-dir/chkfirm", "/tmp/chkfirm"), 0);
     ctl("fwverify", "5\n");
     EXPECT_EQ(checkFirmwarePlatformlib(), 99);
     unlink("/tmp/chkfirm");
+    unlink("/tmp/tmpFW");
     unctl("fwverify");
     EXPECT_THAT(readFile(simDir() + "/actions.log"), HasSubstr("fwverify /tmp/tmpFW\n"));
 }

@@ -23,12 +23,16 @@ public:
 
     // Creates the listening socket on all addresses; false with a message in err.
     bool listen_on(int port, std::string &err);
+    // Creates the event set and registers the listening socket; false with a
+    // message in err when the set cannot be created.
+    bool open_event_set(std::string &err);
     int listen_fd() const { return listen_fd_; }
-    // Runs the loop forever.
-    [[noreturn]] void run();
+    int event_fd() const { return epoll_fd_; }
+    // Runs the loop until the event set fails (logged); then returns.
+    void run();
 
 private:
-    void turn();
+    bool turn();
     void accept_one();
     void serve(int fd);
     void step(Connection *c, bool is_new);
@@ -45,6 +49,7 @@ private:
     std::vector<Connection *> by_fd_;  // lookup by descriptor
     size_t count_ = 0;
     time_t last_idle_check_ = 0;
+    bool give_back_ = false;  // a large reply was freed this turn
 };
 
 }  // namespace webapid

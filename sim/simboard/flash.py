@@ -21,6 +21,24 @@ PARTITIONS = [  # name, size
 ]
 
 
+# Where macwriter puts the base address + 0..3 in "art".
+ART_MACS = (0x1002, 0x0006, 0x0000, 0x5002)
+
+
+def art_macs(flash_dir):
+    """The four factory MACs (base + 0..3) as written to "art", or None while the
+    partition holds none (blank: not provisioned)."""
+    art = [i for i, (name, _) in enumerate(PARTITIONS) if name == "art"][0]
+    try:
+        image = (Path(flash_dir) / "dev" / f"mtd{art}").read_bytes()
+    except OSError:
+        return None
+    macs = [image[at:at + 6] for at in ART_MACS]
+    if any(len(m) < 6 or m == b"\xff" * 6 for m in macs):
+        return None
+    return macs
+
+
 def mtd_listing():
     lines = ["dev:    size   erasesize  name"]
     for i, (name, size) in enumerate(PARTITIONS):
@@ -50,7 +68,8 @@ def _provision(flash_dir, mac, build, log):
     if done.exists() or not provision.exists():
         return
     env = {"PATH": f"{build}/bin:/usr/sbin:/usr/bin:/sbin:/bin", "NEX_BUILD": str(build),
-           "BOARD_ROOT": str(flash_dir)}
+           "BOARD_ROOT": str(flash_dir),
+           **layout.sanitizer_env(flash_dir.parent / "sim" / "sanitizer")}
     r = subprocess.run([str(provision), str(flash_dir), layout.mac_text(mac)], env=env,
                        check=False, stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT,
                        timeout=30)

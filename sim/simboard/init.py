@@ -9,12 +9,12 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
-from . import front, layout, network, rootfs
+from . import flash, front, layout, network, rootfs
 
-STUB_STATUS = 1       # what a not-yet-built program (nex_stub_program) exits with
 WEB_WAIT = 15.0       # seconds the web daemon gets to listen on port 81
 
 
@@ -45,49 +45,56 @@ class Init:
     def setup(self):
         ctl = self.state / "sim" / "ctl"
         has_5g = _ctl_value(ctl / "has_5g", "1") != "0"
-        mac = layout.base_mac(self.state)
+        # The interfaces carry the factory MACs, as the flash readers report them.
+        base = layout.base_mac(self.state)
+        macs = flash.art_macs(self.state / "flash") or [layout.mac_plus(base, k)
+                                                         for k in range(4)]
         socket.sethostname("OpenWrt")
-        self.taps = network.setup(mac, has_5g)
+        self.taps = network.setup(macs, has_5g)
         rootfs.build(self.state, self.build)
         os.environ.clear()
         os.environ.update(self.env)
 
     # --- daemons -------------------------------------------------------------
 
-    def spawn(self, argv):
+    def spawn(self, argv, stderr=None):
         return subprocess.Popen(argv, env=self.env, cwd="/", stdin=subprocess.DEVNULL,
-                                start_new_session=True)
+                                stderr=stderr, start_new_session=True)
 
     def boot(self):
         """What the device's start-up scripts do: sysctld, webapid, stawatch and, when
-        asked for, the front web server."""
+        asked for, the front web server. None once they serve, else why they do not."""
         bindir = self.build / "bin"
         if (bindir / "sysctld").exists():
-            self.spawn([str(bindir / "sysctld")])  # a stub exits; nothing stands in for it
-        web = self.spawn([str(bindir / "webapid")]) if (bindir / "webapid").exists() else None
-        self.spawn(["/sim/bin/stawatch"])
-        err = self._wait_web(web)
-        if err is None and front.enabled():
-            err = front.start(self.spawn, _listening)
-        return err
+            self.spawn([str(bindir / "sysctld")])
+        webapid = bindir / "webapid"
+        if not webapid.exists():
+            return f"{webapid} not found"
+        with tempfile.TemporaryFile() as err:
+            web = self.spawn([str(webapid)], stderr=err)
+            self.spawn(["/sim/bin/stawatch"])
+            failed = self._wait_web(web, err)
+        if failed is None and front.enabled():
+            failed = front.start(self.spawn, _listening)
+        return failed
 
-    def _wait_web(self, web):
-        """Waits until something listens on port 81. A webapid that is missing or
-        exits with the stub status is replaced by the stand-in listener."""
-        deadline = time.monotonic() + WEB_WAIT
-        standin = False
-        while time.monotonic() < deadline:
-            if _listening(layout.WEB_PORT):
-                return None
-            status = None if web is None else web.poll()
-            if status not in (None, 0, STUB_STATUS):
-                return f"webapid exited with status {status}"
-            if (web is None or status == STUB_STATUS) and not standin:
-                self.log("webapid not built: stand-in listener on port 81")
-                self.spawn([sys.executable, str(layout.SIM_DIR / "standin_http.py")])
-                standin = True
-            time.sleep(0.02)
-        return "port 81 did not answer"
+    def _wait_web(self, web, err):
+        """webapid claims port 81 before it detaches, so the status of the process
+        started here tells: 0 once the detached daemon listens, anything else a
+        daemon that could not start, with the reason on its standard error."""
+        try:
+            status = web.wait(WEB_WAIT)
+        except subprocess.TimeoutExpired:
+            return f"webapid did not detach within {WEB_WAIT:.0f} s"
+        err.seek(0)
+        said = err.read().decode(errors="replace")
+        sys.stdout.write(said)
+        if status != 0:
+            why = said.strip().splitlines()
+            return f"webapid exited with status {status}" + (f": {why[-1]}" if why else "")
+        if not _listening(layout.WEB_PORT):
+            return "webapid detached but nothing listens on port 81"
+        return None
 
     # --- reboot --------------------------------------------------------------
 

@@ -8,8 +8,8 @@ State directory (host side):
   console.log   init's and the daemons' output
   root/         mount point of the board's root (only inside the board's mount namespace)
   rw/           mount point of the tmpfs holding the overlay upper layers (same)
-  sim/          the board's /sim: actions.log, ctl/ (control files); bin/ and skel/ are
-                mount points for the tool scripts and the skeleton
+  sim/          the board's /sim: actions.log, ctl/ (control files), sanitizer/ (sanitizer
+                reports); bin/ and skel/ are mount points for the tool scripts and the skeleton
   flash/        the board's /board (BOARD_ROOT): proc/mtd and dev/mtd0..6 images
 """
 import hashlib
@@ -29,6 +29,7 @@ DEFAULT_UI_PORT = 8080
 BOARD_SIM = "/sim"
 BOARD_FLASH = "/board"
 BOARD_PATH = "/sim/bin:{build}/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+BOARD_SANITIZER = "/sim/sanitizer"  # sanitizer reports of every board process
 
 LAN_ADDR = "192.168.1.1"
 BROWSER_ADDR = "192.168.1.100"  # the relay's source address: a LAN client
@@ -52,6 +53,12 @@ def base_mac(state):
     return [0x00, 0xAA, 0xBB, h[0], h[1], 0x10]
 
 
+def mac_plus(octets, k):
+    """octets + k on the last four bytes, without carry into the first two (as macwriter)."""
+    o = bytes(octets)
+    return o[:2] + ((int.from_bytes(o[2:], "big") + k) & 0xFFFFFFFF).to_bytes(4, "big")
+
+
 def mac_text(octets, offset=0):
     o = list(octets)
     o[5] = (o[5] + offset) & 0xFF
@@ -73,4 +80,17 @@ def board_env(build):
     for k, v in os.environ.items():
         if k.startswith(("GTEST_", "ASAN_", "UBSAN_", "LSAN_")):
             env[k] = v
+    env.update(sanitizer_env(BOARD_SANITIZER))
+    return env
+
+
+def sanitizer_env(directory):
+    """ASAN_OPTIONS and UBSAN_OPTIONS (the caller's, if any) that send sanitizer
+    reports to files DIRECTORY/report.<program>.<pid>: a detached daemon's
+    standard error is /dev/null, and tests look for reports there."""
+    log = f"log_path={directory}/report:log_exe_name=1"
+    env = {}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        given = os.environ.get(name, "")
+        env[name] = f"{given}:{log}" if given else log
     return env

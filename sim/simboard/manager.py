@@ -64,7 +64,7 @@ class Board:
     def _prepare(self):
         for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
-        for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "flash"):
+        for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "sim/sanitizer", "flash"):
             (self.state / d).mkdir(parents=True, exist_ok=True)
         (self.state / "sim" / "actions.log").touch()
         for name, text in DEFAULT_CTL.items():
@@ -184,8 +184,10 @@ class Board:
         return layout.board_env(self.build)
 
     def actions(self):
+        """The action log as bytes: the tools record arguments as given, which
+        need not be UTF-8."""
         try:
-            return (self.state / "sim" / "actions.log").read_text()
+            return (self.state / "sim" / "actions.log").read_bytes()
         except OSError:
             raise BoardError(f"no board in {self.state}")
 
@@ -196,11 +198,12 @@ STATE_FILES = ("status", "boots", "init.pid", "relay.pid", "ui-relay.pid", "unsh
 
 # Control files behind fixed paths of the board, written at start when missing.
 DEFAULT_CTL = {
-    # /sys/kernel/debug/gpio: reset (11) and WPS (17) buttons released.
+    # /sys/kernel/debug/gpio: the second watched input (11) high, the reset
+    # button (17, active low) released.
     "gpio": """\
 GPIOs 0-22, ath79:
- gpio-11  (reset               ) in  hi
- gpio-17  (wps                 ) in  hi
+ gpio-11  (sysfs               ) in  hi
+ gpio-17  (reset               ) in  hi
 """,
     # /proc/bus/usb/devices: the root hub only, no modem plugged in.
     "usb-devices": """\
@@ -283,14 +286,19 @@ def _run_foreground(board, port, ui_port):
     ui = f"; web interface: open http://127.0.0.1:{ui_port}/" if ui_port else ""
     print(f"board up: web daemon (port 81) at 127.0.0.1:{port}{ui} (state {board.state});"
           " ^C stops it", flush=True)
-    tail = subprocess.Popen(["tail", "-n", "+1", "-f", str(board.state / "console.log")])
+    # ^C may come while tail is being started: tail is started inside the try,
+    # and ends with this process in any case.
+    tail = None
     try:
+        tail = subprocess.Popen(["tail", f"--pid={os.getpid()}", "-n", "+1", "-f",
+                                 str(board.state / "console.log")])
         while board.init_pid() is not None:
             time.sleep(0.5)
     except KeyboardInterrupt:
         pass
     finally:
-        tail.terminate()
+        if tail:
+            tail.terminate()
         board._teardown()
     return 0
 
@@ -309,7 +317,7 @@ def main(argv=None):
         elif args.cmd == "stop":
             board.stop()
         elif args.cmd == "actions":
-            sys.stdout.write(board.actions())
+            sys.stdout.buffer.write(board.actions())
         elif args.cmd == "exec":
             argv = args.argv[1:] if args.argv[:1] == ["--"] else args.argv
             if not argv:

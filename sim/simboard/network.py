@@ -23,22 +23,25 @@ def open_tap(name, tun="/dev/net/tun"):
 
 
 def interfaces(has_5g):
-    """(name, MAC offset from the base MAC, bridged) of every tap."""
-    taps = [("eth0", 0, True), ("eth1", 1, False), ("wifi0", 2, False), ("wlan0", 2, True)]
+    """(name, factory MAC number, bridged) of every tap: the numbers are the
+    base address + 0..3 that macwriter places in "art" (the wireless address
+    at 0x1002, then 0x0006, 0x0000, 0x5002)."""
+    taps = [("eth0", 2, True), ("eth1", 1, False), ("wifi0", 0, False), ("wlan0", 0, True)]
     if has_5g:
         taps += [("wifi1", 3, False), ("wlan1", 3, True)]
     return taps
 
 
-def setup(mac, has_5g):
-    """Creates the links and addresses; returns the tap descriptors to keep open."""
+def setup(macs, has_5g):
+    """Creates the links and addresses with the four factory MACs (base + 0..3);
+    returns the tap descriptors to keep open. br-lan takes eth0's address."""
     fds = []
     cmds = ["link set lo up",
             "link add br-lan type bridge stp_state 0 forward_delay 0",
-            f"link set br-lan address {layout.mac_text(mac)}"]
-    for name, off, bridged in interfaces(has_5g):
+            f"link set br-lan address {layout.mac_text(macs[2])}"]
+    for name, number, bridged in interfaces(has_5g):
         fds.append(open_tap(name))
-        cmds.append(f"link set {name} address {layout.mac_text(mac, off)}")
+        cmds.append(f"link set {name} address {layout.mac_text(macs[number])}")
         if bridged:
             cmds.append(f"link set {name} master br-lan")
         cmds.append(f"link set {name} up")

@@ -25,3 +25,14 @@ kv() {
         printf '%s\n' "$3"
     fi
 }
+
+# emit CMD [ARG...]: runs CMD and writes its output in one piece, with CMD's
+# status. A reader that stops early (the platform library closes the pipe once
+# it has its line) is no error: the daemons ignore SIGPIPE, which their
+# children inherit, so a write to the closed pipe fails and would be reported.
+emit() {
+    _out=$( ("$@"); _rc=$?; printf .; exit $_rc)
+    _rc=$?
+    printf '%s' "${_out%.}" 2>/dev/null
+    return $_rc
+}

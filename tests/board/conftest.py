@@ -54,6 +54,7 @@ class BoardHandle:
         self.port = port
         self.ui_port = ui_port  # the front web server (port 80), when the board runs it
         self.state = board.state
+        self._reports_seen = set()
 
     # --- commands inside the board ---------------------------------------------
 
@@ -102,7 +103,8 @@ class BoardHandle:
         tmp.replace(path)
 
     def actions(self):
-        return self._board.actions().splitlines()
+        """Lines of the action log; bytes that are not UTF-8 read as U+DCxx."""
+        return self._board.actions().decode("utf-8", "surrogateescape").splitlines()
 
     def wait_action(self, line, timeout=15):
         """Waits until the action log holds `line`; returns the log."""
@@ -168,9 +170,21 @@ class BoardHandle:
                 pass
         return b"".join(chunks)
 
+    def sanitizer_reports(self):
+        """Sanitizer reports of the board's processes not returned before, as
+        (file name, text)."""
+        found = []
+        directory = self.state / "sim" / "sanitizer"
+        for f in sorted(directory.iterdir()) if directory.is_dir() else []:
+            if f.name not in self._reports_seen:
+                self._reports_seen.add(f.name)
+                found.append((f.name, f.read_text(errors="replace")))
+        return found
+
     def stop(self):
         if self._board.init_pid() is not None:
             self._board.stop()
+        _running.discard(self)
 
 
 def build_dir():
@@ -183,6 +197,11 @@ def free_port():
         return s.getsockname()[1]
 
 
+# Boards started and not yet stopped; a test fails when one of them wrote a
+# sanitizer report while it ran.
+_running = set()
+
+
 def start_board(state, ui=False):
     """Boots a board in `state` (with ui, also its front web server); a board that does
     not come up fails the test with its log."""
@@ -193,7 +212,9 @@ def start_board(state, ui=False):
         ui_port = free_port() if ui else None
         try:
             board.start(port, ui_port)
-            return BoardHandle(board, port, ui_port)
+            handle = BoardHandle(board, port, ui_port)
+            _running.add(handle)
+            return handle
         except BoardError as e:
             error = e
             if "is taken" not in str(e):
@@ -211,9 +232,7 @@ def board_factory(tmp_path_factory):
         return h
 
     yield make
-    for h in started:
-        h.stop()
-        shutil.rmtree(h.state, ignore_errors=True)
+    fail_on_reports([r for h in started for r in finish_board(h)])
 
 
 @pytest.fixture
@@ -225,16 +244,41 @@ def board(board_factory):
 def module_board(tmp_path_factory):
     h = start_board(tmp_path_factory.mktemp("board"))
     yield h
+    fail_on_reports(finish_board(h))
+
+
+def finish_board(h):
+    """Stops a board and removes its state dir; returns the sanitizer reports
+    not seen before (a fixture fails with them after its last test)."""
     h.stop()
+    reports = h.sanitizer_reports()
     shutil.rmtree(h.state, ignore_errors=True)
+    return reports
+
+
+def report_text(reports):
+    return "\n".join(f"sanitizer report {name}:\n{text}" for name, text in reports)
+
+
+def fail_on_reports(reports):
+    if reports:
+        pytest.fail(report_text(reports), pytrace=False)
 
 
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item, call):
-    """A failed test shows the end of its boards' console logs (daemon output)."""
+    """A test whose boards wrote sanitizer reports fails with them; a failed test
+    shows the end of its boards' console logs (daemon output)."""
     outcome = yield
     report = outcome.get_result()
-    if report.when != "call" or not report.failed:
+    if report.when != "call":
+        return
+    reports = [r for h in list(_running) for r in h.sanitizer_reports()]
+    if reports:
+        report.outcome = "failed"
+        report.longrepr = report_text(reports) + (f"\n\n{report.longrepr}"
+                                                  if report.longrepr else "")
+    if not report.failed:
         return
     for name, value in getattr(item, "funcargs", {}).items():
         if isinstance(value, BoardHandle):

@@ -67,7 +67,7 @@ def test_firmware_upload_check_and_upgrade(board):
     assert api(board, "up_ready", "get") == {"opt": "up_ready", "fname": "t", "function": "get",
                                               "error": 0}
     assert api(board, "upload_status", "get")["status"] == 0
-    board.write("/tmp/tmpFW", "image")
+    board.exec("fwimage", "make", "/tmp/tmpFW", check=True)
     assert api(board, "upload_status", "get")["status"] == 1
     assert "status" not in api(board, "upload_status", "set")
     assert api(board, "upload_status", "set")["error"] == 10002
@@ -83,6 +83,20 @@ def test_firmware_upload_check_and_upgrade(board):
     board.wait_action("sysupgrade /tmp/tmpFW")
     assert board.actions().count("fwverify /tmp/tmpFW") == 2
     board.wait_boots(2)
+
+
+def test_firmware_upgrade_refuses_a_missing_short_or_corrupted_image(board):
+    login(board)
+    for make, code in (("rm -f /tmp/tmpFW", 1),
+                       ("fwimage make /tmp/tmpFW && head -c 100 /tmp/tmpFW >/tmp/x"
+                        " && mv /tmp/x /tmp/tmpFW", 2),
+                       ("fwimage make /tmp/tmpFW && echo >>/tmp/tmpFW", 4)):
+        board.sh(make)
+        reply = api(board, "local_firmup")
+        assert (reply["errornum"], reply["error"]) == (code, 10011), make
+    assert api(board, "mininfo", "get")["error"] == 0  # the daemons still run
+    assert not [a for a in board.actions() if a.startswith(("sysupgrade", "reboot"))]
+    assert board.boots() == 1
 
 
 def test_workmode_and_lang_store_and_ask_for_reboot(board):

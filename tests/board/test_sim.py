@@ -1,15 +1,18 @@
 """The simulated board itself: namespaces, network, relay, reboot, tools, clean-up."""
+import os
 import re
 import socket
+import struct
 import subprocess
 import time
+import zlib
 from pathlib import Path
 
 import pytest
-from conftest import REPO, start_board
+from conftest import REPO, Board, BoardError, free_port, start_board
 
 BOARD = [str(REPO / "sim" / "board")]
-PAGE = "/?opt=mininfo&fname=x&function=get"  # answered without login (or by the stand-in)
+PAGE = "/?opt=mininfo&fname=x&function=get"  # answered without login
 
 
 def host_snapshot(state):
@@ -45,14 +48,27 @@ def test_interfaces_macs_and_addresses(module_board):
     assert addrs["lo"] == ["127.0.0.1/8"]
     macs = {l.split()[0]: l.split()[2] for l in b.exec("ip", "-br", "link").stdout.splitlines()}
     assert set(macs) >= {"eth0", "eth1", "wlan0", "wlan1", "br-lan", "wifi1"}
-    base = macs["eth0"]
-    assert re.fullmatch(r"00:aa:bb:[0-9a-f]{2}:[0-9a-f]{2}:10", base)
-    assert macs["br-lan"] == base
+    assert re.fullmatch(r"00:aa:bb:[0-9a-f]{2}:[0-9a-f]{2}:10", macs["wlan0"])
+    assert macs["br-lan"] == macs["eth0"]
     assert len({macs["eth0"], macs["eth1"], macs["wlan0"], macs["wlan1"]}) == 4
     assert "default via 10.0.0.1 dev eth1" in b.exec("ip", "route").stdout
     members = b.exec("brctl", "show").stdout.split()
     assert {"eth0", "wlan0", "wlan1"} <= set(members) and "eth1" not in members
     assert b.read("/sys/class/net/wifi1/address").strip() == macs["wifi1"]
+
+
+def test_interfaces_carry_the_factory_macs(module_board):
+    """What macwriter wrote to "art" (and the Factory copies) is what the
+    interfaces carry, so the flash readers and the interfaces agree."""
+    flash = module_board.state / "flash" / "dev"
+    art, factory = (flash / "mtd2").read_bytes(), (flash / "mtd6").read_bytes()
+    at = lambda image, offset: image[offset:offset + 6].hex(":")
+    want = {"wlan0": at(art, 0x1002), "wifi0": at(art, 0x1002), "eth1": at(art, 0x0006),
+            "eth0": at(art, 0x0000), "br-lan": at(art, 0x0000),
+            "wlan1": at(art, 0x5002), "wifi1": at(art, 0x5002)}
+    got = {name: module_board.read(f"/sys/class/net/{name}/address").strip() for name in want}
+    assert got == want
+    assert at(factory, 4) == got["wlan0"] and at(factory, 46) == got["eth1"]
 
 
 def test_5g_switched_off_by_control_file(tmp_path):
@@ -108,10 +124,11 @@ def test_privileges_clock_and_hardware_files(module_board):
     b.sh(f"echo timer > {led}/trigger; echo 200 > {led}/delay_on")
     assert b.read(f"{led}/trigger") == "timer\n" and b.read(f"{led}/delay_on") == "200\n"
     gpio = b.read("/sys/kernel/debug/gpio")
-    assert re.search(r"gpio-17 .* hi", gpio) and re.search(r"gpio-11 .* hi", gpio)
-    b.ctl("gpio", gpio.replace("gpio-11  (reset               ) in  hi",
-                               "gpio-11  (reset               ) in  lo"))
-    assert re.search(r"gpio-11 .* lo", b.read("/sys/kernel/debug/gpio"))
+    assert re.search(r"gpio-17 +\(reset +\) in  hi", gpio)  # the reset button, released
+    assert re.search(r"gpio-11 +\(sysfs +\) in  hi", gpio)  # the second input
+    b.ctl("gpio", gpio.replace("gpio-17  (reset               ) in  hi",
+                               "gpio-17  (reset               ) in  lo"))
+    assert re.search(r"gpio-17 .* lo", b.read("/sys/kernel/debug/gpio"))
 
 
 def test_relay_reaches_port_81_as_lan_client(module_board):
@@ -250,10 +267,6 @@ def test_simulated_tools_follow_control_files(board):
     assert board.sh("wpa_cli -i wlan0 get_network 1 ssid").stdout == '"Home Net"\n'
     assert board.sh("wpa_cli -i wlan0 get_network 1 psk ").stdout == '"pw"\n'
 
-    board.ctl("fwverify", "3\n")
-    assert board.sh("/usr/sbin/fwverify /tmp/tmpFW && sleep 2").returncode != 0
-    assert board.read("/tmp/chkfirm") == "3\n"
-
     board.sh("/etc/init.d/dnsmasq stop; /etc/init.d/firewall restart; wifi;"
              " iwpriv ra0 set DisConnectAllSta=1; phyreg -s -p 4 -r 0 -v 0x3900")
     assert board.actions()[-5:] == ["dnsmasq stop", "firewall restart", "wifi",
@@ -299,3 +312,164 @@ def test_run_shows_the_console_and_stops_on_interrupt(tmp_path):
     finally:
         run.kill()
     assert not host_snapshot(tmp_path)[1]
+
+
+# Listens on port 81 of the board's network from a host process, which the
+# board's reboot leaves running.
+HOLD_81 = """
+import socket, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("0.0.0.0", 81))
+s.listen()
+print("listening", flush=True)
+time.sleep(120)
+"""
+
+
+def test_boot_fails_and_says_why_when_webapid_cannot_listen(board):
+    board.exec("killall", "webapid", check=True)
+    board.wait_for(lambda: board.exec("pidof", "webapid").returncode != 0, 5, "webapid gone")
+    hold = subprocess.Popen(["nsenter", "-t", str(board._board.init_pid()), "-n",
+                             "/usr/bin/python3", "-c", HOLD_81],
+                            stdout=subprocess.PIPE, text=True)
+    try:
+        assert hold.stdout.readline() == "listening\n"
+        board.sh("reboot")
+        board.wait_for(lambda: board.boots() >= 2, 30, "the second boot")
+    finally:
+        hold.kill()
+        hold.wait()
+    why = "webapid exited with status 1: webapid: cannot listen on port 81: Address already in use"
+    assert (board.state / "status").read_text() == f"failed: {why}\n"
+    assert f"boot failed: {why}" in board.console()
+
+
+def test_start_fails_without_webapid(tmp_path):
+    (tmp_path / "build" / "bin").mkdir(parents=True)
+    board = Board(tmp_path / "state", tmp_path / "build")
+    try:
+        with pytest.raises(BoardError, match="board boot failed: .*/bin/webapid not found"):
+            board.start(free_port())
+    finally:
+        board._teardown()
+
+
+# Signed overflow (UBSan) and a heap read past the end (ASan).
+FAULTY_C = r"""
+#include <limits.h>
+#include <stdlib.h>
+int main(int argc, char **argv) {
+    volatile int big = INT_MAX;
+    int *p = malloc(4 * sizeof *p);
+    int r = big + argc;
+    r += p[argc + 3];
+    free(p);
+    return r & 1;
+}
+"""
+
+
+@pytest.mark.parametrize("sanitizer, finding", [("address", "heap-buffer-overflow"),
+                                                ("undefined", "signed integer overflow")])
+def test_sanitizer_reports_of_detached_programs_land_in_the_state_dir(module_board, sanitizer,
+                                                                      finding):
+    b = module_board
+    src, prog = b.state / "sim" / "faulty.c", b.state / "sim" / f"faulty-{sanitizer}"
+    src.write_text(FAULTY_C)
+    subprocess.run(["cc", f"-fsanitize={sanitizer}", "-o", str(prog), str(src)], check=True)
+    b.sh(f"/sim/{prog.name} </dev/null >/dev/null 2>&1 &")
+    reports = b.wait_for(b.sanitizer_reports, 20, "a sanitizer report")
+    assert [name.rsplit(".", 1)[0] for name, _ in reports] == [f"report.{prog.name}"]
+    assert finding in reports[0][1]
+    # The daemons have the same destination.
+    pid = b.exec("pidof", "webapid").stdout.split()[0]
+    environ = b.read(f"/proc/{pid}/environ").split("\0")
+    assert any(e.startswith("ASAN_OPTIONS=") and "log_path=/sim/sanitizer/report" in e
+               for e in environ)
+
+
+INNER_TESTS = """
+def test_clean(module_board):
+    pass
+
+def test_report(module_board):
+    module_board.sh("echo 'ERROR: AddressSanitizer: fake' >/sim/sanitizer/report.fake.7")
+
+def test_later(module_board):
+    pass
+"""
+
+
+def test_harness_fails_the_test_whose_board_wrote_a_sanitizer_report(tmp_path):
+    (tmp_path / "test_inner.py").write_text(INNER_TESTS)
+    r = subprocess.run(["/usr/bin/python3", "-m", "pytest", "-q", "-p", "no:cacheprovider",
+                        "-p", "no:xdist", "-p", "conftest", "--rootdir", str(tmp_path),
+                        str(tmp_path / "test_inner.py")],
+                       env=dict(os.environ, PYTHONPATH=str(REPO / "tests" / "board")),
+                       capture_output=True, text=True, timeout=120, cwd=tmp_path)
+    assert "1 failed, 2 passed" in r.stdout, r.stdout + r.stderr
+    assert "FAILED test_inner.py::test_report" in r.stdout
+    assert "sanitizer report report.fake.7:\nERROR: AddressSanitizer: fake" in r.stdout
+
+    r = subprocess.run([str(REPO / "tests" / "in-board"), "/bin/sh", "-c",
+                        "echo 'ERROR: AddressSanitizer: fake' >/sim/sanitizer/report.sh.9"],
+                       capture_output=True, text=True, timeout=120)
+    assert r.returncode == 1
+    assert "in-board: sanitizer report report.sh.9:\nERROR: AddressSanitizer: fake" in r.stderr
+
+
+def test_firmware_checker_verifies_the_image(module_board, tmp_path):
+    b = module_board
+    payload = bytes(range(7)) * 100
+    (b.state / "sim" / "payload").write_bytes(payload)
+    b.exec("fwimage", "make", "/sim/image", "/sim/payload", check=True)
+    assert (b.state / "sim" / "image").read_bytes() == (
+        struct.pack(">4sII", b"NXFW", len(payload), zlib.crc32(payload)) + payload)
+
+    flip = "printf '\\377' | dd of=/tmp/tmpFW bs=1 seek={} conv=notrunc 2>/dev/null"
+    cases = [  # how /tmp/tmpFW is made, the checker's code
+        ("rm -f /tmp/tmpFW", 1),
+        (": >/tmp/tmpFW", 2),
+        ("head -c 11 /sim/image >/tmp/tmpFW", 2),
+        ("head -c 711 /sim/image >/tmp/tmpFW", 2),  # the last payload byte missing
+        ("cp /sim/image /tmp/tmpFW && " + flip.format(0), 3),
+        ("cp /sim/image /tmp/tmpFW && " + flip.format(300), 4),
+        ("cp /sim/image /tmp/tmpFW && " + flip.format(10), 4),   # the CRC itself
+        ("cp /sim/image /tmp/tmpFW && echo >>/tmp/tmpFW", 4),
+        ("cp /sim/image /tmp/tmpFW", 0),
+        ("fwimage make /tmp/tmpFW", 0),
+    ]
+    for make, code in cases:
+        b.sh(make)
+        r = b.sh("/usr/sbin/fwverify /tmp/tmpFW")
+        assert (r.returncode == 0, b.read("/tmp/chkfirm")) == (code == 0, f"{code}\n"), make
+    # A valid image may still be refused with the code of the control file.
+    b.ctl("fwverify", "17\n")
+    assert b.sh("/usr/sbin/fwverify /tmp/tmpFW").returncode != 0
+    assert b.read("/tmp/chkfirm") == "17\n"
+    b.sh(": >/tmp/tmpFW; /usr/sbin/fwverify /tmp/tmpFW")
+    assert b.read("/tmp/chkfirm") == "2\n"
+    (b.state / "sim" / "ctl" / "fwverify").unlink()
+
+
+def test_tools_stay_quiet_when_their_reader_leaves(module_board):
+    """The daemons ignore SIGPIPE and their children inherit that: a reader that
+    closes the pipe early must not make the tool complain."""
+    b = module_board
+    b.sh("wpa_cli -i wlan1 wps_pbc")  # paired: a longer status
+    for tool in ("ubus call network.device status", "ubus call network.interface.lan status",
+                 "wpa_cli -i wlan1 status", "wpa_cli -i wlan1 get_network 1 ssid"):
+        r = b.sh(f'trap "" PIPE; (sleep 0.2; {tool}) | (exec <&-; sleep 0.5)')
+        assert r.stderr == "", tool
+    assert b.sh("wpa_cli -i wlan1 get_network 1 ssid").stdout == '"Uplink"\n'
+
+
+def test_actions_prints_bytes_that_are_not_utf8(module_board):
+    b = module_board
+    b.sh("iwpriv ra0 set SSID=\"$(printf 'caf\\351')\"")
+    r = subprocess.run(BOARD + ["actions", "--state", str(b.state)], capture_output=True,
+                       timeout=60)
+    assert r.returncode == 0 and r.stderr == b""
+    assert b"iwpriv ra0 set SSID=caf\xe9\n" in r.stdout
+    assert "iwpriv ra0 set SSID=caf\udce9" in b.actions()

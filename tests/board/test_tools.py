@@ -5,9 +5,12 @@ import os
 import time
 
 import pytest
+from simboard import layout
 
-# A sanitizer build insists on coming first among the preloaded libraries.
-FAST = ["env", "ASAN_OPTIONS=verify_asan_link_order=0", "faketime", "-f", "+0 x10"]
+# A sanitizer build insists on coming first among the preloaded libraries; its
+# reports still go where the board sends them.
+ASAN = layout.sanitizer_env(layout.BOARD_SANITIZER)["ASAN_OPTIONS"]
+FAST = ["env", f"ASAN_OPTIONS={ASAN}:verify_asan_link_order=0", "faketime", "-f", "+0 x10"]
 
 HIGH = " gpio-11  (sysfs     ) in  hi\n gpio-17  (reset     ) in  hi\n"
 LOW = " gpio-11  (sysfs     ) in  hi\n gpio-17  (reset     ) in  lo\n"

@@ -10,6 +10,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import urllib.parse
 from contextlib import contextmanager
@@ -17,7 +18,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import REPO, build_dir, start_board
+from conftest import REPO, build_dir, fail_on_reports, finish_board, start_board
 
 LANG_DIR = REPO / "sim" / "rootfs" / "webs" / "static" / "js"
 UI_DIR = REPO / "ui"
@@ -85,16 +86,14 @@ def skip_unless_served(board, *opts):
 def ui_board(tmp_path_factory):
     h = start_board(tmp_path_factory.mktemp("uiboard"), ui=True)
     yield h
-    h.stop()
-    shutil.rmtree(h.state, ignore_errors=True)
+    fail_on_reports(finish_board(h))
 
 
 @pytest.fixture(scope="module")
 def shared_board(tmp_path_factory):
     h = start_board(tmp_path_factory.mktemp("uiboard"), ui=True)
     yield h
-    h.stop()
-    shutil.rmtree(h.state, ignore_errors=True)
+    fail_on_reports(finish_board(h))
 
 
 # --- the front server, without a browser -------------------------------------------------
@@ -475,6 +474,15 @@ def change_password(page, password, again=None):
     page.click("#account button.save")
 
 
+def firmware_image(path, size):
+    """A valid firmware image of `size` bytes (random payload) at path."""
+    payload = path.with_suffix(".payload")
+    payload.write_bytes(os.urandom(size - 12))  # after the 12-byte header
+    subprocess.run([str(REPO / "sim" / "tools" / "fwimage"), "make", str(path), str(payload)],
+                   check=True)
+    return path
+
+
 def upload(page, image):
     page.shown("#firmware-file").send_keys(str(image))
     page.click("#firmware button.upgrade")
@@ -483,8 +491,7 @@ def upload(page, image):
 def test_rejected_firmware_image_is_reported(page, shared_board, tmp_path):
     board = shared_board
     board.ctl("fwverify", "3\n")
-    image = tmp_path / "firmware.bin"
-    image.write_bytes(os.urandom(3_000_000))
+    image = firmware_image(tmp_path / "firmware.bin", 3_000_000)  # valid, refused all the same
     page.login()
     page.open("system")
     upload(page, image)
@@ -588,8 +595,7 @@ def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board
     assert board.boots() == 2
     assert "reboot" in board.actions()
 
-    image = tmp_path / "firmware.bin"
-    image.write_bytes(os.urandom(500_000))
+    image = firmware_image(tmp_path / "firmware.bin", 500_000)
     page.login()
     page.open("system")
     upload(page, image)
