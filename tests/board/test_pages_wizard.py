@@ -41,7 +41,8 @@ def test_static_setup_is_committed_and_shown_after_the_reboot(board):
     login(board)
     assert call(board, "wzd_conf", **STATIC, clone="1",
                 mac="00:11:22:33:44:55")[3:] == [("reboot", 1), ("error", 0)]
-    assert staged(board) == ""
+    # Read after the reboot (reads would race it): only committed values survive it.
+    after_reboot(board)
     assert uci_values(board, "system.@system[0].workmode", "system.@system[0].isconfig",
                       "network.wan.disabled", "network.wan.proto", "network.wan.ipaddr",
                       "network.wan.netmask", "network.wan.gateway", "network.wan.mtu",
@@ -63,7 +64,6 @@ def test_static_setup_is_committed_and_shown_after_the_reboot(board):
         "wireless.default_radio0.encryption": "psk2+ccmp",
         "wireless.default_radio0.key": "wizard-key",
         "network.wan.macaddr": None}  # the wizard checks the MAC but does not clone it
-    after_reboot(board)
     overview = api(board, "main", "get")
     assert (overview["isconfig"], overview["wanmode"], overview["ssid"], overview["security"],
             overview["wifipasswd"]) == (1, 0, "Wizard", 1, "wizard-key")
@@ -77,6 +77,7 @@ def test_pppoe_setup_keeps_shell_characters_literal(board):
     login(board)
     assert api(board, "wzd_conf", wanmode="2", user=HOSTILE, passwd=HOSTILE, ssid=HOSTILE_31,
                security="2", key=HOSTILE_31)["reboot"] == 1
+    after_reboot(board)
     assert uci_values(board, "network.wan.username", "network.wan.password",
                       "wireless.default_radio0.ssid", "wireless.default_radio0.key",
                       "wireless.default_radio0.encryption", "network.wan.mtu",
@@ -85,7 +86,6 @@ def test_pppoe_setup_keeps_shell_characters_literal(board):
         "wireless.default_radio0.ssid": HOSTILE_31, "wireless.default_radio0.key": HOSTILE_31,
         "wireless.default_radio0.encryption": "psk-mixed+tkip+ccmp", "network.wan.mtu": "1460",
         "network.wan.proto": "pppoe", "network.wan.dnsmanual": "0"}
-    after_reboot(board)
     reply = call(board, "wzd_conf", "get")
     assert reply[5:12] == [("wanmode", 2), ("user", HOSTILE), ("passwd", HOSTILE), ("dns", 0),
                            ("clone", 0), ("ssid", HOSTILE_31), ("security", 2)]
@@ -96,6 +96,7 @@ def test_pppoe_setup_keeps_shell_characters_literal(board):
 def test_access_point_setup_with_open_network(board):
     login(board)
     assert api(board, "wzd_conf", wanmode="9", ssid="s" * 31, security="0")["reboot"] == 1
+    after_reboot(board)
     assert uci_values(board, "network.wan.disabled", "system.@system[0].workmode",
                       "system.@system[0].isconfig", "dhcp.lan.ignore", "dhcp.lan.ra",
                       "network.lan.ifname", "dhcp.lan.enabled", "wireless.radio0.htmode",
@@ -108,7 +109,6 @@ def test_access_point_setup_with_open_network(board):
         "wireless.radio0.htmode": "HT40", "wireless.@wifi-iface[1].disabled": "1",
         "wireless.default_radio0.ssid": "s" * 31, "wireless.default_radio0.encryption": "none",
         "network.wan.proto": "dhcp", "network.wan.ipaddr": ""}
-    wait_message(board, 300)
 
 
 @pytest.mark.parametrize("params", [
