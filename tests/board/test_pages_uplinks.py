@@ -1,5 +1,7 @@
 """The VPN client and cellular modem pages of webapid end to end: stored
 settings, the modem's own report, and the live link the board brings up."""
+import re
+
 import pytest
 
 from pages import (HOSTILE, api, assert_hostile_ran_nothing, call, keys, login, messages, nvram,
@@ -18,6 +20,7 @@ def zone(board):
 
 def test_vpn_settings_stored_and_shown_while_the_tunnel_is_down(board):
     login(board)
+    board.ctl("dial", "cvpncli=down\n")  # the server does not answer
     assert call(board, "cvpnclient_conf", "get")[3:] == [
         ("type", 0), ("serverip", " "), ("username", " "), ("password", " "), *DOWN, ("error", 0)]
 
@@ -46,6 +49,35 @@ def test_vpn_settings_stored_and_shown_while_the_tunnel_is_down(board):
     assert nvram(board, "cvpnclientType") == "l2tp"
     assert zone(board) == ["wan", "wan6", "Cellu", "cvpncli"]
     assert messages(board)[:1] == [810]
+
+
+def restarted(board, type_):
+    """Waits until sysctld has restarted the network for message type_."""
+    wait_message(board, type_)
+    board.wait_action("dnsmasq stop")  # follows the network restart
+
+
+def test_vpn_tunnel_up_after_the_restart_and_down_without_an_address(board):
+    login(board)
+    assert api(board, "cvpnclient_conf", **VPN)["error"] == 0
+    restarted(board, 810)
+    reply = call(board, "cvpnclient_conf", "get")
+    assert keys(reply)[7:14] == LINK
+    got = dict(reply)
+    assert [got[k] for k in LINK[:6]] == [1, "172.16.200.2", "255.255.255.0", "172.16.200.1",
+                                          "172.16.200.1", "172.16.200.3"]
+    assert re.fullmatch(r"(\d+ min, )?\d+ sec", got["connecttime"])
+    board.ctl("iface-cvpncli", "uptime=7322\n")
+    assert api(board, "cvpnclient_conf", "get")["connecttime"] == "2 hour, 2 min, 2 sec"
+
+    # The device without an address is not a connection.
+    board.exec("ip", "addr", "flush", "dev", "pptp-cvpncli", check=True)
+    assert call(board, "cvpnclient_conf", "get")[7:14] == DOWN
+
+    # Off: the restart takes the tunnel away.
+    assert api(board, "cvpnclient_conf", type="0")["error"] == 0
+    board.wait_for(lambda: not board.exists("/sys/class/net/pptp-cvpncli"), 20, "tunnel gone")
+    assert call(board, "cvpnclient_conf", "get")[7:14] == DOWN
 
 
 def test_vpn_keeps_the_other_networks_of_the_wan_zone(board):
@@ -182,6 +214,26 @@ def nvram_path(name):
             "dial3gsimpin": "network.Cellu.pincode", "dial3gndistype": "network.Cellu.ndistype",
             "dial3gconfigtype": "network.Cellu.configtype", "dial3gproto": "network.Cellu.proto",
             "dial3gmtu": "network.Cellu.mtu"}[name]
+
+
+@pytest.mark.parametrize("ndis,model,device", [
+    ("0", "Quectel EC25", "3g-Cellu"), ("1", "Quectel EC25", "usb0"),
+    ("1", "long U9300C", "eth2")])
+def test_cellular_link_up_after_the_restart(board, ndis, model, device):
+    login(board)
+    modem_files(board, moduleinfo=model + "\n")
+    assert api(board, "g4_conf", enable="1", configtype="0", ndistype=ndis)["error"] == 0
+    restarted(board, 811)
+    assert board.exists(f"/sys/class/net/{device}")
+    got = api(board, "g4_conf", "get")
+    assert [got[k] for k in LINK[:6]] == [1, "10.64.64.2", "255.255.255.0", "10.64.64.1",
+                                          "10.64.64.1", "10.64.64.3"]
+    assert got["connecttime"].endswith(" sec")
+
+    # Without a modem the next restart brings nothing up.
+    modem_files(board, moduleinfo="None\n")
+    board.exec("/etc/init.d/network", "restart", check=True)
+    assert call(board, "g4_conf", "get")[9:16] == DOWN
 
 
 def test_cellular_off_outside_router_operation_leaves_the_wan_off(board):
