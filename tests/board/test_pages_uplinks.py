@@ -263,3 +263,17 @@ def test_cellular_rejections_change_nothing(board, params):
     assert staged(board) == ""
     assert (nvram(board, "dial3gdisabled"), nvram(board, "wanDisabled")) == ("1", "0")
     assert messages(board) == []
+
+
+def test_failed_commit_is_refused_without_message(board):
+    login(board)
+    board.sh("mount --bind /etc/config /etc/config && mount -o remount,ro,bind /etc/config",
+             check=True)
+    try:
+        assert api(board, "cvpnclient_conf", **VPN)["error"] == 10001
+        assert api(board, "g4_conf", enable="1", configtype="0", ndistype="0")["error"] == 10001
+        assert api(board, "wisp_conf", ssid="Up", channel="36", enc="NONE",
+                   extap2g="Mine")["error"] == 10001
+    finally:
+        board.exec("umount", "/etc/config", check=True)
+    assert messages(board) == []
