@@ -168,6 +168,8 @@ def test_wisp_5g_uplink_through_nvram_names(board):
         assert uci_get(board, path) == before_value(before, path), path
     assert uci_get(board, "wireless.default_radio0.ssid") == "MyAP"
     wait_message(board, 401)
+    for line in ("network restart", "dnsmasq stop", "dnsmasq start"):
+        board.wait_action(line)
     assert call(board, "wisp_conf", "get")[3:] == [
         ("enable", 1), ("ssid", "Upstream5"), ("status", 0), ("2gmode", "disabled"),
         ("5gmode", "sta"), ("error", 0)]
