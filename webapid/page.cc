@@ -106,11 +106,12 @@ int commit_config()
     return kResultRefused;
 }
 
-void send_action(int type)
+void send_action(int type, const char *text)
 {
     comlibMsg_t msg;
     std::memset(&msg, 0, sizeof msg);
     msg.type = type;
+    if (text) std::strncpy(msg.text, text, sizeof msg.text - 1);
     sendMsgComlib(&msg);  // nothing is returned by the receiver; a lost send stays silent
 }
 

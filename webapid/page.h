@@ -68,7 +68,8 @@ std::string uci_get(const char *path, int size);
 // kResultOk, or kResultRefused when a package could not be committed (the page
 // then sends no system action).
 int commit_config();
-// Sends the system-action message type, with empty text, to sysctld.
-void send_action(int type);
+// Sends the system-action message type to sysctld, with text (empty unless
+// given; cut to the message's 255 characters).
+void send_action(int type, const char *text = "");
 
 }  // namespace webapid

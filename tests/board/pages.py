@@ -14,6 +14,8 @@ import urllib.parse
 # run nothing ("date -s" would show in the action log, the file in /etc would stay).
 HOSTILE = "a'b\"$(date -s pwned)`date -s pwned`;touch /etc/pwned|\n\\"  # 55 characters
 HOSTILE_31 = "'`date -s pw`\";$(date -s pw)|\n\\"  # fits an SSID or a key
+# Without the firewall lists' separators ',' and ';' (43 characters).
+HOSTILE_FIELD = "'b\"$(date -s pw)`date -s pw`|&>/etc/pwned\n\\"
 
 
 def call(board, opt, function="set", **params):
