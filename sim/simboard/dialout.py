@@ -18,6 +18,7 @@ from . import svc
 
 CTL = "/sim/ctl/dial"
 MODEM_MODEL = "/var/usbmodem/moduleinfo"
+CLASS_NET = "/sys/class/net"
 
 # name -> (address of the board, far end = next hop, name servers)
 LINKS = {
@@ -62,8 +63,18 @@ def wanted(net):
     return [link for link in links if not _held_down(link[0])]
 
 
+def _class_link(device, present):
+    """/sys/class/net of the board is a copy made at boot: keep it in step."""
+    link = Path(CLASS_NET, device)
+    link.unlink(missing_ok=True)
+    if present:
+        link.symlink_to(f"../../devices/virtual/net/{device}")
+
+
 def stop():
-    svc.ip_batch([f"link del {d}" for d in DEVICES if Path("/sys/class/net", d).exists()])
+    svc.ip_batch([f"link del {d}" for d in DEVICES])  # those that do not exist fail alone
+    for device in DEVICES:
+        _class_link(device, False)
     for name in LINKS:
         _state_file(name).unlink(missing_ok=True)
 
@@ -72,7 +83,8 @@ def apply(net):
     """Brings the enabled links up afresh; returns their resolver blocks."""
     stop()
     cmds, blocks = [], []
-    for name, device, proto in wanted(net):
+    links = wanted(net)
+    for name, device, proto in links:
         address, nexthop, servers = LINKS[name]
         cmds += [f"tuntap add dev {device} mode tap", f"addr add {address} dev {device}",
                  f"link set {device} up"]
@@ -81,4 +93,6 @@ def apply(net):
                        f"nexthop={nexthop}\nsince={int(time.time())}\n")
         blocks.append((name, servers))
     svc.ip_batch(cmds)
+    for _, device, _ in links:
+        _class_link(device, Path("/sys/devices/virtual/net", device).exists())
     return blocks
