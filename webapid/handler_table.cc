@@ -41,10 +41,10 @@ const HandlerRow handler_table[] = {
     {"smacfilter_conf", smacfilter_conf},
     {"urlfilter_list", urlfilter_list},
     {"urlfilter_conf", urlfilter_conf},
-    {"cvpnclient_conf", nullptr},
-    {"g4_conf", nullptr},
-    {"ap_list", nullptr},
-    {"wisp_conf", nullptr},
+    {"cvpnclient_conf", cvpnclient_conf},
+    {"g4_conf", g4_conf},
+    {"ap_list", ap_list},
+    {"wisp_conf", wisp_conf},
     {nullptr, nullptr},
 };
 

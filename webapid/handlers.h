@@ -81,5 +81,12 @@ int dportfilter_conf(LoginTable &, Request &, json_object *);
 int sipfilter_conf(LoginTable &, Request &, json_object *);
 int smacfilter_conf(LoginTable &, Request &, json_object *);
 int urlfilter_conf(LoginTable &, Request &, json_object *);
+// VPN client (vpn_client.cc).
+int cvpnclient_conf(LoginTable &, Request &, json_object *);
+// Cellular modem (cellular.cc).
+int g4_conf(LoginTable &, Request &, json_object *);
+// WISP and site survey (wisp.cc).
+int ap_list(LoginTable &, Request &, json_object *);
+int wisp_conf(LoginTable &, Request &, json_object *);
 
 }  // namespace webapid

@@ -55,8 +55,8 @@ int lan_conf(LoginTable &, Request &req, json_object *reply)
     }
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
-    send_action(
-        base::SystemAction::kLanChange);  // sysctld restarts the network and the DHCP server
+    // sysctld restarts the network and the DHCP server
+    send_action(base::SystemAction::kLanChange);
     return kResultOk;
 }
 

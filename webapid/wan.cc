@@ -240,8 +240,8 @@ int wan_conf(LoginTable &, Request &req, json_object *reply)
     else
         write_router(w);
     if (int r = commit_config()) return r;
-    send_action(
-        base::SystemAction::kWanChange);  // sysctld restarts the network and the DHCP server
+    // sysctld restarts the network and the DHCP server
+    send_action(base::SystemAction::kWanChange);
     return kResultOk;
 }
 

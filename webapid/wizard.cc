@@ -152,7 +152,8 @@ int wzd_conf(LoginTable &, Request &req, json_object *reply)
     nvram_set_Platformlib("devisconfig", "1");
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
-    send_action(base::SystemAction::kReboot);  // sysctld reboots the device into the new setup
+    // sysctld reboots the device into the new setup
+    send_action(base::SystemAction::kReboot);
     return kResultOk;
 }
 

@@ -5,7 +5,8 @@ named by `ifname` in the bridge. WAN on eth1: static address, gateway and DNS, o
 busybox udhcpc whose lease the event script /sim/bin/dhcp.script applies; MTU and a
 cloned MAC. Access-point operation is eth1 in the bridge with the WAN off. A WAN
 protocol the board cannot dial (PPPoE, PPTP, L2TP, cellular) leaves the WAN down and
-is noted in /sim/net/wan and on the console.
+is noted in /sim/net/wan and on the console. The dial-out links (VPN client
+tunnel, cellular modem; dialout.py) come up beside the WAN when enabled.
 
 Every apply starts from a clean state (old DHCP client ended, addresses and
 default route flushed), so applying twice never doubles anything. The ports go
@@ -15,7 +16,7 @@ the hosts cabled to them see their link drop and come back.
 import os
 from pathlib import Path
 
-from . import dhcpserver, layout, svc, uciconf
+from . import dhcpserver, dialout, layout, svc, uciconf
 from .uciconf import Section
 
 LAN_DEV = "br-lan"
@@ -65,6 +66,7 @@ def stop():
     svc.ip_batch([f"link set {p} down" for p in PORTS]
                  + [f"addr flush dev {LAN_DEV}", f"addr flush dev {WAN_DEV}",
                     "route flush exact 0.0.0.0/0"])
+    dialout.stop()
     _resolver([])
     svc.write_file(WAN_STATE, "down: network stopped\n")
 
@@ -127,6 +129,7 @@ def apply(reload_dhcp=True):
         else:
             state = f"down: WAN protocol '{proto}' is not known"
     svc.ip_batch(cmds)
+    resolver += dialout.apply(net)
     _resolver(resolver)
     svc.write_file(WAN_STATE, state + "\n")
     if state.startswith("down") and dhcp_env is None:
