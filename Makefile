@@ -3,8 +3,12 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
+# The big-endian MIPS cross build and the sysroot of its libraries.
+MIPS_BUILD   ?= build-mips
+MIPS_SYSROOT ?= build-mips-sysroot
+DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean
+.PHONY: run test test-plain test-asan deps build asan mips test-mips install clean
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -36,5 +40,25 @@ asan: deps
 	cmake -S . -B build-asan -DNEX_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+# Cross build for the router's processor (32-bit big-endian MIPS): json-c,
+# zlib, libcrypt and GoogleTest from Debian's sources into $(MIPS_SYSROOT)
+# (once), then everything with Debian's cross compiler.
+mips: deps
+	scripts/mips-sysroot.sh $(MIPS_SYSROOT)
+	NEX_MIPS_SYSROOT=$(abspath $(MIPS_SYSROOT))/root cmake -S . -B $(MIPS_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mips-linux-gnu.cmake) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(MIPS_BUILD) -j $(JOBS)
+
+# The MIPS build's tests under qemu-mips user emulation: every unit and in-board
+# test, and the black-box board tests named in MIPS_BOARD_TESTS.
+MIPS_BOARD_TESTS ?= tests/board
+test-mips: mips
+	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
+	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_BOARD_TESTS)
+
+# The firmware's files under DESTDIR (see cmake/Install.cmake).
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(MIPS_BUILD)

@@ -18,8 +18,8 @@ function(nex_gtest_in_board name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-  add_test(NAME ${name}
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board $<TARGET_FILE:${name}>)
+  nex_program_path(program ${name})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board ${program})
   set_tests_properties(${name} PROPERTIES LABELS board TIMEOUT 300)
 endfunction()
 
@@ -28,4 +28,49 @@ function(nex_stub_program name)
   set(src ${CMAKE_CURRENT_BINARY_DIR}/${name}_stub.c)
   file(WRITE ${src} "#include <stdio.h>\nint main(void) { fputs(\"${name}: not built yet\\n\", stderr); return 1; }\n")
   add_executable(${name} ${src})
+endfunction()
+
+# nex_program_path(VAR TARGET) -- sets VAR to the command that runs executable
+# TARGET on this host: the program itself, or in a cross build its launcher in
+# build/bin (see nex_program_launchers).
+function(nex_program_path var target)
+  if(CMAKE_CROSSCOMPILING)
+    set(${var} ${PROJECT_BINARY_DIR}/bin/$<TARGET_FILE_NAME:${target}> PARENT_SCOPE)
+  else()
+    set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_nex_targets_in dir var)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _nex_targets_in(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${var} ${targets} PARENT_SCOPE)
+endfunction()
+
+# nex_program_launchers() -- in a cross build, writes build/bin/NAME for every
+# executable: a shell script that runs the target's program through
+# CMAKE_CROSSCOMPILING_EMULATOR with the arguments given. Called once, after
+# every directory is added.
+function(nex_program_launchers)
+  if(NOT CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(FATAL_ERROR "a cross build needs CMAKE_CROSSCOMPILING_EMULATOR to run its programs")
+  endif()
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
+  _nex_targets_in(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/bin/$<TARGET_FILE_NAME:${t}>
+           CONTENT "#!/bin/sh\nexec \"${emulator}\" \"$<TARGET_FILE:${t}>\" \"$@\"\n"
+           FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                            WORLD_READ WORLD_EXECUTE)
+    endif()
+  endforeach()
 endfunction()

@@ -37,6 +37,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Headers and libraries named without a package (crypt.h, -lcrypt), and the
+# libraries the project's shared libraries need when a program links them.
+set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES "${NEX_MIPS_SYSROOT}/usr/include")
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${NEX_MIPS_SYSROOT}/usr/include")
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT
+      "-L${NEX_MIPS_SYSROOT}/usr/lib -Wl,-rpath-link,${NEX_MIPS_SYSROOT}/usr/lib")
+endforeach()
+
 # pkg-config files of the sysroot say prefix=/usr; their paths are taken inside it.
 set(ENV{PKG_CONFIG_LIBDIR} "${NEX_MIPS_SYSROOT}/usr/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${NEX_MIPS_SYSROOT}")
