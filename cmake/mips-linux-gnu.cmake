@@ -37,6 +37,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The router's C library (musl) has 64-bit off_t and time_t on 32-bit
+# processors; glibc gives them only on request.
+set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64")
+
 # Headers and libraries named without a package (crypt.h, -lcrypt), and the
 # libraries the project's shared libraries need when a program links them.
 set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES "${NEX_MIPS_SYSROOT}/usr/include")
