@@ -61,8 +61,10 @@ endfunction()
 
 # nex_program_launchers() -- in a cross build, writes build/bin/NAME for every
 # executable: a shell script that runs the target's program through
-# CMAKE_CROSSCOMPILING_EMULATOR with the arguments given. Called once, after
-# every directory is added.
+# CMAKE_CROSSCOMPILING_EMULATOR with the arguments given. The emulator is
+# started through a link named after the program (build/emulator/NAME), so
+# the process is called NAME as on the device (pidof, killall). Called once,
+# after every directory is added.
 function(nex_program_launchers)
   if(NOT CMAKE_CROSSCOMPILING)
     return()
@@ -70,15 +72,26 @@ function(nex_program_launchers)
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     message(FATAL_ERROR "a cross build needs CMAKE_CROSSCOMPILING_EMULATOR to run its programs")
   endif()
-  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
+  list(POP_FRONT CMAKE_CROSSCOMPILING_EMULATOR emulator)
+  set(emulator_args "")
+  foreach(arg IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+    string(APPEND emulator_args " \"${arg}\"")
+  endforeach()
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/emulator)
   _nex_targets_in(${PROJECT_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-      file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/bin/$<TARGET_FILE_NAME:${t}>
-           CONTENT "#!/bin/sh\nexec \"${emulator}\" \"$<TARGET_FILE:${t}>\" \"$@\"\n"
-           FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                            WORLD_READ WORLD_EXECUTE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
     endif()
+    get_target_property(name ${t} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${t})
+    endif()
+    file(CREATE_LINK ${emulator} ${PROJECT_BINARY_DIR}/emulator/${name} SYMBOLIC)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/bin/${name}
+         CONTENT "#!/bin/sh\nexec \"${PROJECT_BINARY_DIR}/emulator/${name}\"${emulator_args} \"$<TARGET_FILE:${t}>\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                          WORLD_READ WORLD_EXECUTE)
   endforeach()
 endfunction()

@@ -4,11 +4,12 @@
 # Prepares everything the big-endian MIPS (mips-linux-gnu) build needs that the
 # cross toolchain does not bring: json-c, zlib and libcrypt (libxcrypt) built
 # from Debian's source packages with Debian's cross compiler, and GoogleTest
-# from Debian's googletest source for the unit tests. They are installed into
+# from Debian's googletest source for the unit tests, and libfaketime for the
+# board tests that speed up programs' sleeps. They are installed into
 # DIR/root (usr/include, usr/lib); DIR/root/lib points at the cross C library,
 # so DIR/root is also the prefix qemu-mips loads programs from. Sources are
 # unpacked under DIR/src. A finished sysroot is marked by DIR/root/.complete
-# and not built again.
+# (holding the layout's version) and not built again.
 #
 # Installs the Debian packages it needs (cross compiler, qemu-user-static,
 # autotools for libxcrypt) and enables Debian's source repositories when
@@ -24,9 +25,10 @@ HOST=mips-linux-gnu
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 TOOLCHAIN=$HERE/cmake/mips-linux-gnu.cmake
 JOBS=${JOBS:-$(nproc)}
-SOURCES="json-c zlib libxcrypt"
+SOURCES="json-c zlib libxcrypt faketime"
+LAYOUT=2  # raise when the sysroot gains something, so older ones are rebuilt
 
-[ -f "$ROOT/.complete" ] && exit 0
+[ "$(cat "$ROOT/.complete" 2>/dev/null)" = "$LAYOUT" ] && exit 0
 
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
@@ -106,6 +108,17 @@ cp -a "$(srcdir libxcrypt)" "$DIR/obj/libxcrypt"
 echo "googletest: /usr/src/googletest"
 cmake_project /usr/src/googletest "$DIR/obj/googletest" -DBUILD_SHARED_LIBS=OFF
 
+# faketime(1) preloads "/usr/$LIB/faketime/libfaketime.so.1"; the MIPS loader
+# expands $LIB to lib/mips-linux-gnu and qemu finds the path in the sysroot,
+# so a program run under faketime through the emulator gets the MIPS build.
+echo "libfaketime: $(srcdir faketime)"
+rm -rf "$DIR/obj/faketime"
+cp -a "$(srcdir faketime)" "$DIR/obj/faketime"
+make -C "$DIR/obj/faketime/src" CC=$HOST-gcc PREFIX=/usr LIBDIRNAME=/lib/faketime \
+  libfaketime.so.1 >/dev/null
+install -D -m 0644 "$DIR/obj/faketime/src/libfaketime.so.1" \
+  "$ROOT/usr/lib/$HOST/faketime/libfaketime.so.1"
+
 # Only headers and libraries: anything else under ROOT would shadow the
 # board's own files for programs run by qemu -L ROOT.
 rm -rf "$ROOT/usr/share" "$ROOT/usr/bin" "$ROOT/usr/etc" "$ROOT/etc"
@@ -114,5 +127,5 @@ find "$ROOT/usr/lib" \( -name "*.la" -o -name libz.a \) -delete
 for lib in libjson-c.so libz.so libcrypt.so; do
   file -L "$ROOT/usr/lib/$lib" | grep -q "MSB.*MIPS" || { echo "$lib: not a big-endian MIPS library" >&2; exit 1; }
 done
-touch "$ROOT/.complete"
+echo "$LAYOUT" >"$ROOT/.complete"
 echo "MIPS sysroot ready: $ROOT"
