@@ -26,6 +26,11 @@ set(nex_libraries
   "nexPlatCommon|libnexPlatCommon|nexPlatCommon|libnexPlatCommon/nexplatcommon.h|libqvnexnvram,libnvtrans,libnexcommon|Platform library: configuration access, factory MACs, link status"
   "libuci|libuci|uci|libuci/uci.h||UCI configuration store")
 
+# Libraries get the programs' mode whatever the host's CMake defaults to
+# (Debian's installs them without execute bits).
+set(nex_program_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                     WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS ${nex_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT runtime)
 install(TARGETS uci RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT uci EXCLUDE_FROM_ALL)
 
@@ -42,7 +47,8 @@ foreach(row IN LISTS nex_libraries)
   list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
 
   install(TARGETS ${target}
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${nex_program_mode}
+                  COMPONENT runtime NAMELINK_COMPONENT dev)
   install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/library.pc.in
                  ${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc @ONLY)

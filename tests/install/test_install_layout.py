@@ -150,3 +150,83 @@ def test_headers_and_pkg_config_files_build_a_program_against_each_library(root)
             assert r.returncode == 0, f"{pc}: {r.stderr}"
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+# What the OpenWrt build system provides to the recipe, reduced to what the
+# recipe uses: BuildPackage records each package's DEPENDS, and the target
+# "ship" runs every package's install section into PKGROOT/<package>.
+FAKE_PACKAGE_MK = r"""
+INSTALL_DIR:=install -d -m0755
+INSTALL_BIN:=install -m0755
+INSTALL_DATA:=install -m0644
+CP:=cp -fpR
+define newline
+
+
+endef
+define BuildPackage
+PACKAGES += $(1)
+$(Package/$(1))
+DEPENDS_$(1) := $$(DEPENDS)
+DEPENDS :=
+endef
+ship:
+	$(foreach p,$(PACKAGES),$(call Package/$(p)/install,$(PKGROOT)/$(p))$(newline))
+	@$(foreach p,$(PACKAGES),echo "$(p): $(DEPENDS_$(p))";)
+"""
+
+# soname -> the OpenWrt package that provides it (None: the C library and
+# the compiler's runtime, always on the image)
+PLATFORM_LIBS = {"libjson-c.so.5": "libjson-c", "libz.so.1": "zlib", "libuci.so": "libuci",
+                 "libstdc++.so.6": "libstdcpp"}
+SYSTEM_PREFIXES = ("libc.so", "libm.so", "libgcc_s.so", "ld-", "ld.so", "libcrypt.so", "libpthread.so",
+                   "libdl.so", "librt.so")
+
+
+def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root):
+    top = root.parent / "install-test-openwrt"
+    shutil.rmtree(top, ignore_errors=True)
+    (top / "include").mkdir(parents=True)
+    (top / "rules.mk").write_text("")
+    (top / "include/package.mk").write_text(FAKE_PACKAGE_MK)
+    (top / "include/cmake.mk").write_text("")
+    recipe = Path(__file__).resolve().parents[2] / "package" / "Makefile"
+    try:
+        r = subprocess.run(["make", "-s", "-f", str(recipe), f"TOPDIR={top}",
+                            f"INCLUDE_DIR={top}/include", f"PKG_INSTALL_DIR={root}",
+                            f"PKGROOT={top}/pkg", "ship"],
+                           capture_output=True, text=True)
+        assert r.returncode == 0, r.stdout + r.stderr
+        depends = {}
+        for line in r.stdout.splitlines():
+            name, _, deps = line.partition(":")
+            depends[name] = {d.lstrip("+") for d in deps.split()}
+
+        shipped = {}
+        for pkg in depends:
+            for path in (top / "pkg" / pkg).rglob("*"):
+                if path.is_file() or path.is_symlink():
+                    rel = str(path.relative_to(top / "pkg" / pkg))
+                    assert rel not in shipped, f"{rel} in {pkg} and {shipped.get(rel)}"
+                    shipped[rel] = pkg
+        runtime = {str(p.relative_to(root)) for p in root.rglob("*")
+                   if (p.is_file() or p.is_symlink())
+                   and not str(p.relative_to(root)).startswith(("usr/include", "usr/lib/pkgconfig"))
+                   and p.name not in DEV_LINKS and p.name != "libuci.so"}
+        assert set(shipped) == runtime
+
+        # Every library a packaged program or library needs comes from a
+        # package it depends on.
+        provider = {Path(rel).name: pkg for rel, pkg in shipped.items() if rel.startswith("usr/lib/")}
+        provider.update(PLATFORM_LIBS)
+        for rel, pkg in shipped.items():
+            if rel.startswith("etc/"):
+                continue
+            for n in dynamic(top / "pkg" / pkg / rel)[1]:
+                if n.startswith(SYSTEM_PREFIXES):
+                    continue
+                assert n in provider, f"{rel} needs {n}, which no package provides"
+                assert provider[n] == pkg or provider[n] in depends[pkg], \
+                    f"{pkg} ships {rel}, which needs {n} from {provider[n]}"
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
