@@ -3,7 +3,8 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
-# The big-endian MIPS cross build and the sysroot of its libraries.
+# The big-endian MIPS cross build and the sysroot of its libraries (inside the
+# repository or the build tree, where the simulated board shows them).
 MIPS_BUILD   ?= build-mips
 MIPS_SYSROOT ?= build-mips-sysroot
 DESTDIR ?=

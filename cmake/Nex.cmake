@@ -66,11 +66,9 @@ endfunction()
 # the process is called NAME as on the device (pidof, killall). Called once,
 # after every directory is added.
 function(nex_program_launchers)
-  if(NOT CMAKE_CROSSCOMPILING)
+  # A cross build without an emulator (a firmware build) runs nothing here.
+  if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()
-  endif()
-  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(FATAL_ERROR "a cross build needs CMAKE_CROSSCOMPILING_EMULATOR to run its programs")
   endif()
   list(POP_FRONT CMAKE_CROSSCOMPILING_EMULATOR emulator)
   set(emulator_args "")
