@@ -175,12 +175,13 @@ ship:
 	@$(foreach p,$(PACKAGES),echo "$(p): $(DEPENDS_$(p))";)
 """
 
-# soname -> the OpenWrt package that provides it (None: the C library and
-# the compiler's runtime, always on the image)
+# soname -> the OpenWrt package that provides it
 PLATFORM_LIBS = {"libjson-c.so.5": "libjson-c", "libz.so.1": "zlib", "libuci.so": "libuci",
                  "libstdc++.so.6": "libstdcpp"}
-SYSTEM_PREFIXES = ("libc.so", "libm.so", "libgcc_s.so", "ld-", "ld.so", "libcrypt.so", "libpthread.so",
-                   "libdl.so", "librt.so")
+# The C library (musl has crypt in it) and the compiler's runtime, always on
+# the image; the sanitizer runtimes of a sanitizer build.
+SYSTEM_PREFIXES = ("libc.so", "libm.so", "libgcc_s.so", "ld-", "ld.so", "libcrypt.so",
+                   "libpthread.so", "libdl.so", "librt.so", "libasan.so", "libubsan.so")
 
 
 def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root):
