@@ -51,8 +51,12 @@ mips: deps
 	cmake --build $(MIPS_BUILD) -j $(JOBS)
 
 # The MIPS build's tests under qemu-mips user emulation: every unit and in-board
-# test, and the black-box board tests named in MIPS_BOARD_TESTS.
-MIPS_BOARD_TESTS ?= tests/board
+# test, and the black-box board tests named in MIPS_BOARD_TESTS: all of them
+# but the two that kill `uci commit` at each of its system calls (under the
+# emulator strace sees the emulator's calls, not the program's).
+MIPS_BOARD_TESTS ?= tests/board \
+  --deselect tests/board/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
+  --deselect tests/board/test_uci.py::test_next_commit_removes_what_a_killed_commit_left
 test-mips: mips
 	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
 	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_BOARD_TESTS)
