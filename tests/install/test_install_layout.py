@@ -217,9 +217,19 @@ def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root
         assert set(shipped) == runtime
 
         # Every library a packaged program or library needs comes from a
-        # package it depends on.
+        # package it depends on, directly or through another.
         provider = {Path(rel).name: pkg for rel, pkg in shipped.items() if rel.startswith("usr/lib/")}
         provider.update(PLATFORM_LIBS)
+
+        def closure(pkg):
+            seen, todo = set(), [pkg]
+            while todo:
+                for d in depends.get(todo.pop(), ()):
+                    if d not in seen:
+                        seen.add(d)
+                        todo.append(d)
+            return seen
+
         for rel, pkg in shipped.items():
             if rel.startswith("etc/"):
                 continue
@@ -227,7 +237,7 @@ def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root
                 if n.startswith(SYSTEM_PREFIXES):
                     continue
                 assert n in provider, f"{rel} needs {n}, which no package provides"
-                assert provider[n] == pkg or provider[n] in depends[pkg], \
+                assert provider[n] == pkg or provider[n] in closure(pkg), \
                     f"{pkg} ships {rel}, which needs {n} from {provider[n]}"
     finally:
         shutil.rmtree(top, ignore_errors=True)
