@@ -52,11 +52,16 @@ mips: deps
 
 # The MIPS build's tests under qemu-mips user emulation: every unit and in-board
 # test, and the black-box board tests named in MIPS_BOARD_TESTS: all of them
-# but the two that kill `uci commit` at each of its system calls (under the
-# emulator strace sees the emulator's calls, not the program's).
+# but four that cannot work through the emulator: two kill `uci commit` at each
+# of its system calls (strace sees the emulator's calls, not the program's),
+# one starts webapid with 4 descriptors (too few for the emulator itself), one
+# speeds up webapid's monotonic clock with faketime (the 32-bit build's
+# 64-bit-time clock_gettime is not one that libfaketime replaces).
 MIPS_BOARD_TESTS ?= tests/board \
   --deselect tests/board/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
-  --deselect tests/board/test_uci.py::test_next_commit_removes_what_a_killed_commit_left
+  --deselect tests/board/test_uci.py::test_next_commit_removes_what_a_killed_commit_left \
+  --deselect tests/board/test_webapid.py::test_daemon_without_an_event_set_says_so_before_detaching \
+  --deselect tests/board/test_webapid.py::test_wrong_passwords_lock_the_address_until_the_lockout_passes
 test-mips: mips
 	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
 	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_BOARD_TESTS)
