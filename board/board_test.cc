@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using board_testing::PartitionImages;
@@ -105,11 +106,14 @@ TEST(BoardMtdIoctl, EraseRejectsUnalignedOrOutOfRange)
 
 TEST(BoardMtdIoctl, CharacterDeviceGoesToTheKernel)
 {
-    // /dev/null is no MTD device: the kernel refuses the request.
+    // /dev/null is no MTD device: the kernel refuses the request (ENOTTY).
+    // A user-mode emulator running a cross build refuses an ioctl it cannot
+    // translate before the kernel sees it (ENOSYS); either way nothing here
+    // answered in the kernel's place.
     Fd fd{open("/dev/null", O_RDONLY)};
     mtd_info_user info{};
     EXPECT_EQ(board_mtd_ioctl(fd.fd, MEMGETINFO, &info), -1);
-    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_TRUE(errno == ENOTTY || errno == ENOSYS) << std::strerror(errno);
 }
 
 }  // namespace

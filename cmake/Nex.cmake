@@ -65,8 +65,71 @@ endfunction()
 function(nex_gtest_in_board name)
   if(BUILD_TESTING)
     nex_gtest_executable(${name} ${ARGN})
-    add_test(NAME ${name}
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board $<TARGET_FILE:${name}>)
+    nex_program_path(program ${name})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board ${program})
     set_tests_properties(${name} PROPERTIES LABELS board TIMEOUT 300)
   endif()
+endfunction()
+
+# nex_stub_program(NAME) -- a program that is not built yet says so and fails.
+function(nex_stub_program name)
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/${name}_stub.c)
+  file(WRITE ${src} "#include <stdio.h>\nint main(void) { fputs(\"${name}: not built yet\\n\", stderr); return 1; }\n")
+  add_executable(${name} ${src})
+endfunction()
+
+# nex_program_path(VAR TARGET) -- sets VAR to the command that runs executable
+# TARGET on this host: the program itself, or in a cross build its launcher in
+# build/bin (see nex_program_launchers).
+function(nex_program_path var target)
+  if(CMAKE_CROSSCOMPILING)
+    set(${var} ${PROJECT_BINARY_DIR}/bin/$<TARGET_FILE_NAME:${target}> PARENT_SCOPE)
+  else()
+    set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_nex_targets_in dir var)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _nex_targets_in(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${var} ${targets} PARENT_SCOPE)
+endfunction()
+
+# nex_program_launchers() -- in a cross build, writes build/bin/NAME for every
+# executable: a shell script that runs the target's program through
+# CMAKE_CROSSCOMPILING_EMULATOR with the arguments given. The emulator is
+# started through a link named after the program (build/emulator/NAME), so
+# the process is called NAME as on the device (pidof, killall). Called once,
+# after every directory is added.
+function(nex_program_launchers)
+  # A cross build without an emulator (a firmware build) runs nothing here.
+  if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+  endif()
+  list(POP_FRONT CMAKE_CROSSCOMPILING_EMULATOR emulator)
+  set(emulator_args "")
+  foreach(arg IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+    string(APPEND emulator_args " \"${arg}\"")
+  endforeach()
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/emulator)
+  _nex_targets_in(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(name ${t} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${t})
+    endif()
+    file(CREATE_LINK ${emulator} ${PROJECT_BINARY_DIR}/emulator/${name} SYMBOLIC)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/bin/${name}
+         CONTENT "#!/bin/sh\nexec \"${PROJECT_BINARY_DIR}/emulator/${name}\"${emulator_args} \"$<TARGET_FILE:${t}>\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                          WORLD_READ WORLD_EXECUTE)
+  endforeach()
 endfunction()
