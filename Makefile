@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean
+.PHONY: run test test-plain test-asan deps build asan fuzz clean
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -36,5 +36,15 @@ asan: deps
 	cmake -S . -B build-asan -DNEX_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+# libFuzzer targets (fuzz/) built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz, each run for FUZZ_SECONDS; fails on
+# any finding. Not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DNEX_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz
