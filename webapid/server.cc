@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <stdio.h>
 #include <string.h>
@@ -10,6 +11,8 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "log.h"
 
@@ -21,6 +24,16 @@ time_t monotonic_seconds()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec;
+}
+
+// The allocator keeps freed memory for reuse: after a burst of connections
+// their buffers would stay resident until the next burst. musl's allocator
+// returns freed memory by itself.
+void give_back_memory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void epoll_set(int epfd, int op, int fd, uint32_t events)
@@ -100,6 +113,10 @@ void Server::turn()
     }
     close_idle(monotonic_seconds());
     log_flush();
+    if (peak_ >= kBurst && count_ <= kBurst / 8) {
+        give_back_memory();
+        peak_ = count_;
+    }
 }
 
 void Server::accept_one()
@@ -196,6 +213,7 @@ void Server::insert(Connection *c)
     if (static_cast<size_t>(c->fd) >= by_fd_.size()) by_fd_.resize(c->fd + 1, nullptr);
     by_fd_[c->fd] = c;
     ++count_;
+    peak_ = std::max(peak_, count_);
 }
 
 Connection *Server::find(int fd) const

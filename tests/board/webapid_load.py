@@ -11,9 +11,10 @@ clients saw as JSON for tests/board/test_load.py to judge.
 
 The load comes from the LAN side (192.168.1.100). Throughout, a probe (its own
 process, from 192.168.1.1) sends a normal request every 50 ms and times it from
-connect to the end of the reply. Before and after, the daemon's descriptors and
-resident memory are read from /proc; "after" is taken once the descriptor count
-is back at its start (or after 15 s).
+connect to the end of the reply. Before (after a short warm-up burst) and after, the
+daemon's descriptors and resident memory are read from /proc; "after" is taken
+once the descriptor count is back at its start (or after 15 s). The kernel's
+count of connections dropped for a full listen queue is reported too.
 """
 import asyncio
 import json
@@ -37,8 +38,23 @@ def daemon_pid():
 def usage(pid):
     fds = len(os.listdir(f"/proc/{pid}/fd"))
     with open(f"/proc/{pid}/status") as f:
-        rss = next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
-    return {"fds": fds, "rss_kb": rss}
+        kb = {l.split(":")[0]: int(l.split()[1]) for l in f if l.startswith(("VmRSS", "RssAnon"))}
+    return {"fds": fds, "rss_kb": kb["VmRSS"], "anon_kb": kb["RssAnon"]}
+
+
+def listen_drops():
+    """Connections the kernel dropped because a listen queue was full (the
+    board's network namespace: only the daemon listens here)."""
+    with open("/proc/net/netstat") as f:
+        lines = [l.split() for l in f if l.startswith("TcpExt:")]
+    return int(dict(zip(lines[0][1:], lines[1][1:]))["ListenDrops"])
+
+
+async def warm_up():
+    """Load before the start level is read: the first requests open the log
+    file and bring the daemon's code in, the first burst sets up what the
+    allocator keeps for the next one."""
+    await busy(64, 0.5)
 
 
 def complete(reply):
@@ -130,11 +146,20 @@ async def idle(connections, seconds):
     (counted as evicted when it has closed them by the end)."""
     socks = []
     errors = 0
-    for _ in range(connections):
+
+    async def opened():
         try:
-            socks.append(await asyncio.wait_for(connect(LOAD_FROM), 5))
+            return await asyncio.wait_for(connect(LOAD_FROM), 5)
         except (OSError, asyncio.TimeoutError):
-            errors += 1
+            return None
+
+    # In batches that the listen queue (20) holds.
+    for first in range(0, connections, 16):
+        for s in await asyncio.gather(*(opened() for _ in range(min(16, connections - first)))):
+            if s is None:
+                errors += 1
+            else:
+                socks.append(s)
     await asyncio.sleep(seconds)
     evicted = 0
     for s in socks:
@@ -199,7 +224,9 @@ def peak_watch(pid, peak, stop):
 
 async def run(kind, count, value):
     pid = daemon_pid()
+    await warm_up()
     start = usage(pid)
+    drops = listen_drops()
     length = {"busy": value, "slow": len(REQUEST) * value, "idle": value}[kind] + 0.5
     prober = subprocess.Popen([sys.executable, __file__, "probe", str(length)],
                               stdout=subprocess.PIPE, text=True)
@@ -215,7 +242,8 @@ async def run(kind, count, value):
     after = wait_back(pid, start)
     return {"kind": kind, "count": count, "value": value, "elapsed_s": round(elapsed, 2),
             "load": load, "probe": probe_out, "start": start, "peak_fds": peak["fds"],
-            "after": after, "same_daemon": daemon_pid() == pid}
+            "after": after, "same_daemon": daemon_pid() == pid,
+            "listen_drops": listen_drops() - drops}
 
 
 def main():
