@@ -22,6 +22,8 @@ import tempfile
 import threading
 import time
 
+from uci_kill_points import read  # beside this script, inside the board too
+
 BUILD_BIN = os.path.join(os.environ.get("NEX_BUILD", ""), "bin")
 UCI = os.path.join(BUILD_BIN, "uci")
 NVTOOL = os.path.join(BUILD_BIN, "nvtool")
@@ -35,12 +37,13 @@ def uci(conf, *args, **kw):
     return subprocess.run([UCI, "-c", conf, *args], capture_output=True, text=True, **kw)
 
 
-def read(path):
-    try:
-        with open(path) as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
+def clear_staged():
+    """Removes the package's change file and its commit mark."""
+    for name in (PKG, f".{PKG}.commit"):
+        try:
+            os.unlink(os.path.join(SAVE, name))
+        except FileNotFoundError:
+            pass
 
 
 def big_package(tag, n=1500):
@@ -64,11 +67,7 @@ def reset(conf, text, changes):
     with open(os.path.join(conf, PKG), "w") as f:
         f.write(text)
     os.makedirs(SAVE, exist_ok=True)
-    for name in (PKG, f".{PKG}.commit"):
-        try:
-            os.unlink(os.path.join(SAVE, name))
-        except FileNotFoundError:
-            pass
+    clear_staged()
     with open(os.path.join(SAVE, PKG), "w") as f:
         f.write(changes)
 
@@ -267,11 +266,7 @@ def main():
         json.dump(out, sys.stdout)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-        for name in (PKG, f".{PKG}.commit"):
-            try:
-                os.unlink(os.path.join(SAVE, name))
-            except FileNotFoundError:
-                pass
+        clear_staged()
 
 
 if __name__ == "__main__":
