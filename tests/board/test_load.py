@@ -66,7 +66,8 @@ def check_returns(out):
     quarantine by design, so only descriptors are checked there."""
     assert out["same_daemon"]
     assert out["after"]["fds"] == out["start"]["fds"], out
-    assert out["peak_fds"] <= out["start"]["fds"] + CAP, out
+    # At the cap a new connection is accepted before an old one gives way.
+    assert out["peak_fds"] <= out["start"]["fds"] + CAP + 1, out
     if not sanitizer_build():
         assert out["after"]["rss_kb"] <= out["start"]["rss_kb"] + 256, out
 
