@@ -157,15 +157,25 @@ bool connection_response(Connection &c)
         log_line("connection_response", 450, "text == NULL\n\n");
         return false;  // no reply can be formed: the connection is closed
     }
-    const char *payload = text;
-    int payload_len = static_cast<int>(strlen(text));
+    // The object tree takes many times the memory of its text, and a client may
+    // take its time reading: from here on only the text is kept.
+    try {
+        if (text != c.text.c_str()) c.text.assign(text);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    json_object_put(c.reply);
+    c.reply = nullptr;
+    const char *payload = c.text.c_str();
+    int payload_len = static_cast<int>(c.text.size());
     const char *opt = c.req.param("opt");
     if (opt && strcmp(opt, "study_url_var") == 0) {
         try {
-            c.wrapped = std::string("var ") + opt + " = " + text + ";";
+            c.wrapped = std::string("var ") + opt + " = " + c.text + ";";
         } catch (const std::bad_alloc &) {
             return false;
         }
+        std::string().swap(c.text);
         payload = c.wrapped.c_str();
         payload_len = static_cast<int>(c.wrapped.size());
     }
@@ -181,6 +191,8 @@ bool connection_response(Connection &c)
                                     "Content-Length: %d\r\nConnection: Keep-Alive\r\n"
                                     "Content-Encoding: gzip\r\n\r\n",
                                     n);
+            std::string().swap(c.text);  // the compressed copy is what is sent
+            std::string().swap(c.wrapped);
             return true;
         }
         c.gzbuf.reset();  // too big to compress in the buffer: send it plain
@@ -227,6 +239,7 @@ void connection_write(Connection &c)
             return;
         }
         c.written += static_cast<int>(n);
+        if (n > 0) c.last_activity = monotonic_seconds();
         if (c.written >= c.header_len + c.body_len) {
             c.state = Connection::kDone;
             return;

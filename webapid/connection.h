@@ -46,13 +46,13 @@ struct Connection {
     int fd = -1;
     bool peer_loopback = false;  // only a local front-end may name the client
     std::string peer_address;    // IPv4 text of the TCP peer
-    time_t last_activity = 0;    // monotonic seconds of the last bytes received
+    time_t last_activity = 0;    // monotonic seconds of the last bytes received or sent
 
     RequestBuffer request;
     Request req;
-    json_object *reply = nullptr;
+    json_object *reply = nullptr;  // released once the reply text is built
 
-    std::string text;                        // reply text when json-c's had to be rewritten
+    std::string text;                        // reply text
     std::string wrapped;                     // "var %s = %s;" reply form
     std::unique_ptr<unsigned char[]> gzbuf;  // compressed body, when gzip is used
     const char *body = nullptr;
@@ -62,12 +62,17 @@ struct Connection {
     int written = 0;
 };
 
+// A reply of this many bytes or more leaves enough freed memory behind to be
+// worth handing back to the system when its connection closes.
+inline constexpr int kLargeReply = 256 * 1024;
+
 // The read step: collects bytes, and once the request is complete dispatches it,
 // builds the reply and starts writing. Leaves state reading, writing, done or error.
 void connection_read(Connection &c, LoginTable &logins);
 // The write step: sends what is left of header and body.
 void connection_write(Connection &c);
-// Turns the reply object into header and body; false when nothing can be sent.
+// Turns the reply object into header and body and releases the object; false
+// when nothing can be sent.
 bool connection_response(Connection &c);
 
 }  // namespace webapid

@@ -26,12 +26,10 @@ bool open_without_login(const char *key, int function_code)
            (strcmp(key, "lang") == 0 && function_code == 0);
 }
 
-// The front-end's own address never counts as a logged-in client.
 bool logged_in(LoginTable &logins, const Request &req)
 {
     const char *client = req.client_address();
-    if (!client || strcmp(client, "127.0.0.1") == 0) return false;
-    return logins.refresh(client) == 0;
+    return LoginTable::admits(client) && logins.refresh(client) == 0;
 }
 
 }  // namespace
@@ -86,7 +84,8 @@ const char *reply_text(json_object *reply, std::string &scratch)
     return scratch.c_str();
 }
 
-int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply)
+int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply,
+             OwnNamesSource names)
 {
     const char *opt = req.param("opt");
     const char *fname = req.param("fname");
@@ -98,6 +97,11 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
     int code = req.function();
     if (code == -1) return kResultUndispatchable;
     reply_str(reply, "function", code == 1 ? "set" : "get");
+
+    if (const char *why = site_refusal(req.site, names)) {
+        log_line("cgi_protocol_handler", __LINE__, "request refused: %s\n", why);
+        return kResultRefused;
+    }
 
     // Only a successful login adds a client; a request merely keeps it alive.
     req.logged_in = logged_in(logins, req);

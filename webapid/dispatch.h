@@ -16,10 +16,13 @@ struct HandlerRow {
 extern const HandlerRow handler_table[];
 
 // Dispatches req through table (ended by a row whose key is nullptr): adds "opt",
-// "fname" and "function" to reply, marks the request logged in when its client
-// address is in the login table, and returns the handler's result or
+// "fname" and "function" to reply; refuses a request from another site or for a
+// foreign host name (site_refusal, with names) with kResultRefused and a log
+// line before any handler runs; marks the request logged in when its client
+// address is in the login table; returns the handler's result or
 // kResultUndispatchable.
-int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply);
+int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply,
+             OwnNamesSource names);
 
 // dispatch() over handler_table.
 int cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply);

@@ -15,6 +15,12 @@ int answer(LoginTable &, Request &, json_object *reply)
     return 0;
 }
 
+const OwnNames &no_names()
+{
+    static const OwnNames none;
+    return none;
+}
+
 const HandlerRow kTable[] = {
     {"login", answer},  {"mininfo", answer}, {"main", answer},   {"lang", answer},
     {"secret", answer}, {"absent", nullptr}, {nullptr, nullptr},
@@ -32,14 +38,15 @@ protected:
 
     // The reply text as the client would receive it (with "error" at the end).
     std::string run(std::initializer_list<std::pair<const char *, const char *>> params,
-                    const char *client = "192.168.1.5")
+                    const char *client = "192.168.1.5", SiteHeaders site = {})
     {
         Request req;
+        req.site = std::move(site);
         for (auto &p : params)
             req.params.emplace_back(p.first, p.second);
         req.has_client = client != nullptr;
         if (client) req.client = client;
-        reply_int(reply, "error", dispatch(kTable, logins, req, reply));
+        reply_int(reply, "error", dispatch(kTable, logins, req, reply, no_names));
         return json_object_to_json_string(reply);
     }
 
@@ -111,6 +118,39 @@ TEST_F(DispatchTest, OpenPages)
         std::string text = run({{"opt", c.opt}, {"fname", "x"}, {"function", c.function}});
         EXPECT_EQ(text.find("\"value\": 7") != std::string::npos, c.open) << c.opt << " " << text;
     }
+}
+
+TEST_F(DispatchTest, OtherSitesAndForeignHostsAreRefusedBeforeAnyHandler)
+{
+    logins.add("192.168.1.5");
+    SiteHeaders cross, rebound, local;
+    cross.fetch_site = "cross-site";
+    rebound.host = "evil.example";
+    local.host = "192.168.1.1:81";
+    local.origin = "http://192.168.1.1";
+    for (const char *opt : {"login", "secret"}) {
+        for (const SiteHeaders &site : {cross, rebound}) {
+            json_object_put(reply);
+            reply = json_object_new_object();
+            EXPECT_EQ(run({{"opt", opt}, {"fname", "x"}, {"function", "set"}}, "192.168.1.5", site),
+                      std::string(R"({ "opt": ")") + opt +
+                          R"(", "fname": "x", "function": "set", "error": 10001 })");
+        }
+        json_object_put(reply);
+        reply = json_object_new_object();
+        EXPECT_NE(run({{"opt", opt}, {"fname", "x"}, {"function", "set"}}, "192.168.1.5", local)
+                      .find(R"("value": 7, "error": 0)"),
+                  std::string::npos);
+    }
+    // One log line names the reason.
+    json_object_put(reply);
+    reply = json_object_new_object();
+    testing::internal::CaptureStdout();
+    run({{"opt", "secret"}, {"fname", "x"}, {"function", "get"}}, "192.168.1.5", cross);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("request refused: cross-site request (Sec-Fetch-Site)\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("go to hanle function"), std::string::npos) << out;
 }
 
 TEST(ReplyText, ControlCharactersOtherThanBTNRAreUnicodeEscapes)

@@ -1,6 +1,7 @@
 // The handler table, in the order the user interface has always been served.
 // A row whose function is nullptr belongs to a page this build does not serve yet.
 #include "dispatch.h"
+#include "own_names.h"
 
 namespace webapid {
 
@@ -49,7 +50,7 @@ const HandlerRow handler_table[] = {
 
 int cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply)
 {
-    return dispatch(handler_table, logins, req, reply);
+    return dispatch(handler_table, logins, req, reply, router_own_names);
 }
 
 }  // namespace webapid

@@ -148,6 +148,7 @@ ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &
     }
 
     headers.has_ip_from = header_value(header_text, "IP-FROM", headers.ip_from, kIpFromMax);
+    req.site = site_headers(header_text);
 
     req.gzip_accepted = false;
     size_t ae = header_text.find(kAcceptEncoding);

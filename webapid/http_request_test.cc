@@ -36,6 +36,23 @@ TEST_F(HttpRequestTest, GetWithQueryIsCompleteAtOnce)
     EXPECT_EQ(req.param("nosuch"), nullptr);
 }
 
+TEST_F(HttpRequestTest, SiteHeadersAreTakenFromEveryHeaderLine)
+{
+    // Unlike "IP-FROM", the last header line counts: a browser may send Origin last.
+    ASSERT_EQ(check("POST /x?a=b HTTP/1.1\r\nhost: 192.168.1.1:81\r\nContent-Length: 3\r\n"
+                    "Origin: http://evil.example\r\n\r\nc=d"),
+              ReadCheck::kComplete);
+    EXPECT_EQ(req.site.host, "192.168.1.1:81");
+    EXPECT_EQ(req.site.origin, "http://evil.example");
+    EXPECT_FALSE(req.site.fetch_site);
+    // Nothing of the body is a header.
+    ASSERT_EQ(check("POST /x?a=b HTTP/1.1\r\nContent-Length: 25\r\n\r\n"
+                    "x=1\r\nSec-Fetch-Site: none"),
+              ReadCheck::kComplete);
+    EXPECT_FALSE(req.site.fetch_site);
+    EXPECT_FALSE(req.site.host);
+}
+
 TEST_F(HttpRequestTest, PostWaitsForAnnouncedBody)
 {
     std::string head = "POST /x?opt=a HTTP/1.1\r\nContent-Length: 11\r\n\r\n";

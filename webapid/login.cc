@@ -8,6 +8,7 @@
 #include <string>
 
 #include "handlers.h"
+#include "log.h"
 #include "nexplatcommon.h"
 #include "nvram_value.h"
 #include "password.h"
@@ -93,14 +94,30 @@ int login(LoginTable &logins, Request &req, json_object *reply)
     std::string stored = nvram_value("Password", kStoredPasswordSize);
     if (user == " ") write_default_account(user, stored);
 
+    // A client the login table can never hold (none, the front end's own
+    // address, one too long to keep) could not stay logged in: refuse it like a
+    // missing address.
     const char *client = req.client_address();
-    if (!client) return kResultRefused;
+    if (!LoginTable::admits(client)) return kResultRefused;
     const char *name = req.param("name");
     const char *password = req.param("password");
     if (!name || !password) return kResultBadParam;
-    // No account at all ("Login" still unset) admits nobody.
-    if (user == " " || user != name || !password_matches(stored.c_str(), password))
+    // A locked-out address is refused before any password is checked.
+    LoginThrottle &throttle = logins.throttle();
+    LoginThrottle::Lockout lockout = throttle.attempt(client);
+    if (lockout.locked) {
+        if (lockout.first)
+            log_line("login", __LINE__, "login from %s refused: locked out for %ld s\n", client,
+                     static_cast<long>(lockout.seconds));
         return kResultRefused;
+    }
+    bool match = account_matches(user.c_str(), stored.c_str(), name, password);
+    // No account at all ("Login" still unset) admits nobody.
+    if (user == " " || !match) {
+        throttle.failed(client);
+        return kResultRefused;
+    }
+    throttle.succeeded(client);
 
     // A password left in plain text is replaced by its hash at the first login.
     if (!password_is_hashed(stored.c_str())) {

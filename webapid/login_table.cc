@@ -1,8 +1,16 @@
 #include "login_table.h"
 
+#include <string.h>
+
 #include <new>
 
 namespace webapid {
+
+bool LoginTable::admits(const char *address)
+{
+    return address && *address && strcmp(address, "127.0.0.1") != 0 &&
+           strlen(address) <= kAddressMax;
+}
 
 void LoginTable::sweep(time_t now)
 {

@@ -46,5 +46,20 @@ TEST(LoginTable, AddressesAreCutTo15Characters)
     EXPECT_EQ(t.size(), 0u);
 }
 
+TEST(LoginTable, AddressesThatCanNeverBeLoggedIn)
+{
+    struct Case {
+        const char *address;
+        bool admitted;
+    } cases[] =
+        {
+            {"192.168.1.5", true}, {"255.255.255.255", true}, {nullptr, false},
+            {"", false},           {"127.0.0.1", false},      {"fe80::1234:5678:9abc", false},
+            {"127.0.0.10", true},  // only the front end's own address is excluded
+        };
+    for (const Case &c : cases)
+        EXPECT_EQ(LoginTable::admits(c.address), c.admitted) << (c.address ? c.address : "null");
+}
+
 }  // namespace
 }  // namespace webapid

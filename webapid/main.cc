@@ -40,8 +40,8 @@ void bind_runtime_allocator()
     ::operator delete(::operator new(1, std::nothrow), std::nothrow);
 }
 
-// Double fork; keeps only the listening socket and points 0-2 at /dev/null.
-void become_daemon(int keep_fd)
+// Double fork; keeps only the server's descriptors and points 0-2 at /dev/null.
+void become_daemon(int keep_fd, int keep_fd2)
 {
     pid_t pid = fork();
     if (pid < 0) exit(-1);
@@ -52,7 +52,7 @@ void become_daemon(int keep_fd)
     if (pid > 0) exit(0);
     if (chdir("/") < 0) exit(-1);
     for (int fd = 0; fd < 256; ++fd)
-        if (fd != keep_fd) close(fd);
+        if (fd != keep_fd && fd != keep_fd2) close(fd);
     int null_fd = open("/dev/null", O_RDWR);
     if (null_fd >= 0) {
         if (dup(null_fd) < 0 || dup(null_fd) < 0) exit(-1);
@@ -75,11 +75,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "webapid: cannot listen on port %d: %s\n", kPort, err.c_str());
         return 1;
     }
+    if (!server.open_event_set(err)) {
+        fprintf(stderr, "webapid: cannot create the event set: %s\n", err.c_str());
+        return 1;
+    }
     if (argc >= 3)
         run_in_foreground();
     else {
         bind_runtime_allocator();
-        become_daemon(server.listen_fd());
+        become_daemon(server.listen_fd(), server.event_fd());
     }
     server.run();
+    return 1;  // the event set failed (logged)
 }

@@ -51,6 +51,14 @@ bool password_matches(const char *stored, const char *given)
     return h && h[0] != '*' && same_text(h, stored);
 }
 
+bool account_matches(const char *user, const char *stored, const char *name, const char *password,
+                     PasswordCheck verify)
+{
+    bool password_ok = verify(stored, password);
+    bool name_ok = user && name && same_text(user, name);
+    return password_ok && name_ok;
+}
+
 std::string password_hash(const char *password)
 {
     char salt[4 + kSaltChars + 1] = "$6$";

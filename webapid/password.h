@@ -15,4 +15,11 @@ bool password_matches(const char *stored, const char *given);
 // A fresh salted hash of password; empty when hashing fails.
 std::string password_hash(const char *password);
 
+// True when name and password are the stored account's. The password is
+// verified (with verify) whatever the name, so a wrong name costs the same hash
+// computation as a wrong password and the time taken does not tell which.
+using PasswordCheck = bool (*)(const char *stored, const char *given);
+bool account_matches(const char *user, const char *stored, const char *name, const char *password,
+                     PasswordCheck verify = password_matches);
+
 }  // namespace webapid

@@ -30,5 +30,28 @@ TEST(Password, PlainStoredTextComparesExactly)
     EXPECT_FALSE(password_matches(nullptr, "x"));
 }
 
+TEST(Password, WrongNameCostsOnePasswordCheckLikeAWrongPassword)
+{
+    static int checks;
+    auto counting = [](const char *stored, const char *given) {
+        ++checks;
+        return password_matches(stored, given);
+    };
+    std::string stored = password_hash("Wt4pz");
+    struct Case {
+        const char *name, *password;
+        bool ok;
+    } cases[] = {
+        {"admin", "Wt4pz", true}, {"admin", "wrong", false}, {"root", "Wt4pz", false},
+        {"root", "wrong", false}, {"admi", "Wt4pz", false},  {"", "Wt4pz", false},
+    };
+    for (const Case &c : cases) {
+        checks = 0;
+        EXPECT_EQ(account_matches("admin", stored.c_str(), c.name, c.password, counting), c.ok)
+            << c.name << " " << c.password;
+        EXPECT_EQ(checks, 1) << c.name << " " << c.password;
+    }
+}
+
 }  // namespace
 }  // namespace webapid

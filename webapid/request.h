@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "site_check.h"
+
 namespace webapid {
 
 struct Request {
@@ -15,6 +17,7 @@ struct Request {
     bool has_client = false;     // client address known (see connection.cc)
     std::string client;          // client address text when has_client
     bool gzip_accepted = false;  // "Accept-Encoding" contains "gzip"
+    SiteHeaders site;            // what the cross-site and host-name checks see
     int function_code = -1;      // -1 unknown, 0 "get", 1 "set"
     bool logged_in = false;      // set by the dispatcher
 

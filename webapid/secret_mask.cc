@@ -10,14 +10,10 @@ constexpr std::array<std::string_view, 6> kSecretNames = {"password", "passwd", 
                                                           "key",      "pin",    "psk"};
 
 // Characters that can stand before a parameter name in a request line, a body
-// or a header block, and that end a value.
+// or a header block.
 bool starts_name(char c)
 {
     return c == '?' || c == '&' || c == ' ' || c == '\r' || c == '\n';
-}
-bool ends_value(char c)
-{
-    return c == '&' || c == ' ' || c == '\r' || c == '\n';
 }
 
 bool is_secret(std::string_view name)
@@ -42,9 +38,12 @@ std::string mask_secrets(std::string_view text)
         } else if (c == '=' && name_start != std::string_view::npos) {
             bool secret = is_secret(text.substr(name_start, i - 1 - name_start));
             name_start = std::string_view::npos;  // later "=" belong to the value
+            // A secret runs to the next "&" or the end of the text: a value
+            // sent unencoded may hold blanks and line ends, and everything up to
+            // the "&" may be part of it.
             if (secret) {
                 out += "***";
-                while (i < text.size() && !ends_value(text[i]))
+                while (i < text.size() && text[i] != '&')
                     ++i;
             }
         }

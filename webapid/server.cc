@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "eviction.h"
 #include "log.h"
 
 namespace webapid {
@@ -26,9 +27,21 @@ time_t monotonic_seconds()
     return ts.tv_sec;
 }
 
-// The allocator keeps freed memory for reuse: after a burst of connections
-// their buffers would stay resident until the next burst. musl's allocator
-// returns freed memory by itself.
+// Keeps a long-lived descriptor off 0-2, which a daemon points at /dev/null.
+int above_stdio(int fd)
+{
+    if (fd < 0 || fd > 2) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
+}
+
+// The allocator keeps freed memory for reuse; after a large reply most of it
+// (the reply's object tree, its text) would stay resident until the next one,
+// and so would the buffers of a burst of connections. musl's allocator unmaps
+// freed memory by itself.
 void give_back_memory()
 {
 #ifdef __GLIBC__
@@ -60,16 +73,10 @@ Server::~Server()
 bool Server::listen_on(int port, std::string &err)
 {
     // Non-blocking: the loop accepts until the queue is empty.
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int fd = above_stdio(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd < 0) {
         err = strerror(errno);
         return false;
-    }
-    // Keep the socket off descriptors 0-2, which a daemon points at /dev/null.
-    if (fd < 3) {
-        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        close(fd);
-        fd = moved;
     }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -87,22 +94,38 @@ bool Server::listen_on(int port, std::string &err)
     return true;
 }
 
-void Server::run()
+bool Server::open_event_set(std::string &err)
 {
-    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    epoll_fd_ = above_stdio(epoll_create1(EPOLL_CLOEXEC));
+    if (epoll_fd_ < 0) {
+        err = strerror(errno);
+        return false;
+    }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = listen_fd_;
     if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &ev) < 0) perror("add error\r\n");
-    for (;;)
-        turn();
+    return true;
 }
 
-void Server::turn()
+void Server::run()
+{
+    while (turn()) {
+    }
+}
+
+bool Server::turn()
 {
     logins_.sweep(time(nullptr));
     epoll_event events[kMaxEvents];
     int n = epoll_wait(epoll_fd_, events, kMaxEvents, kWaitMs);
+    if (n < 0 && errno != EINTR) {
+        // Only a broken event set fails this way, and it stays broken: waiting
+        // again would return at once, forever.
+        log_error("run", __LINE__, "epoll_wait failed: %s\n", strerror(errno));
+        log_flush();
+        return false;
+    }
     for (int i = 0; i < n; ++i) {
         int fd = events[i].data.fd;
         printf("\r\nid=%d--%d\r\n", fd, listen_fd_);
@@ -114,9 +137,14 @@ void Server::turn()
     close_idle(monotonic_seconds());
     log_flush();
     if (peak_ >= kBurst && count_ <= kBurst / 8) {
-        give_back_memory();
+        give_back_ = true;
         peak_ = count_;
     }
+    if (give_back_) {
+        give_back_ = false;
+        give_back_memory();
+    }
+    return true;
 }
 
 void Server::accept_one()
@@ -148,18 +176,21 @@ void Server::accept_one()
     }
 }
 
-// At the cap the oldest connection still waiting for its request gives way, so
-// clients that connect and send nothing cannot lock others out.
+// At the cap a connection still waiting for its request gives way (see
+// pick_eviction); a connection whose reply is being written is never cut.
 bool Server::make_room()
 {
     if (count_ < kMaxConnections) return true;
+    std::vector<Connection *> waiting;
+    std::vector<std::string_view> peers;
     for (Connection *c = sentinel_->prev; c != sentinel_; c = c->prev) {
-        if (c->state == Connection::kReading) {
-            close_connection(c);
-            return true;
-        }
+        if (c->state != Connection::kReading) continue;
+        waiting.push_back(c);
+        peers.push_back(c->peer_address);
     }
-    return false;
+    if (waiting.empty()) return false;
+    close_connection(waiting[pick_eviction(peers)]);
+    return true;
 }
 
 void Server::serve(int fd)
@@ -192,14 +223,15 @@ void Server::step(Connection *c, bool is_new)
     close_connection(c);
 }
 
+// A request that does not arrive, or a reply the client does not take, within
+// kIdleSeconds of the last progress ends its connection.
 void Server::close_idle(time_t now)
 {
     if (now == last_idle_check_) return;  // once a second is enough
     last_idle_check_ = now;
     for (Connection *c = sentinel_->next; c != sentinel_;) {
         Connection *next = c->next;
-        if (c->state == Connection::kReading && now - c->last_activity >= kIdleSeconds)
-            close_connection(c);
+        if (now - c->last_activity >= kIdleSeconds) close_connection(c);
         c = next;
     }
 }
@@ -230,6 +262,7 @@ void Server::close_connection(Connection *c)
     c->next->prev = c->prev;
     if (find(c->fd) == c) by_fd_[c->fd] = nullptr;
     --count_;
+    if (c->body_len >= kLargeReply) give_back_ = true;
     delete c;  // logs and closes the socket
 }
 

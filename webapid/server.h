@@ -30,12 +30,16 @@ public:
 
     // Creates the listening socket on all addresses; false with a message in err.
     bool listen_on(int port, std::string &err);
+    // Creates the event set and registers the listening socket; false with a
+    // message in err when the set cannot be created.
+    bool open_event_set(std::string &err);
     int listen_fd() const { return listen_fd_; }
-    // Runs the loop forever.
-    [[noreturn]] void run();
+    int event_fd() const { return epoll_fd_; }
+    // Runs the loop until the event set fails (logged); then returns.
+    void run();
 
 private:
-    void turn();
+    bool turn();
     void accept_one();
     void serve(int fd);
     void step(Connection *c, bool is_new);
@@ -53,6 +57,7 @@ private:
     size_t count_ = 0;
     size_t peak_ = 0;  // most connections at once since memory was last given back
     time_t last_idle_check_ = 0;
+    bool give_back_ = false;  // a large reply was freed, or a burst has gone, this turn
 };
 
 }  // namespace webapid

@@ -155,6 +155,8 @@ TEST_F(Connections, OpeningHandshakesAreNotCounted)
 
 TEST(ClientIdentity, LeasesAndHostNames)
 {
+    // The board's DHCP server rewrites the lease file whenever a lease changes.
+    ASSERT_EQ(0, system("/etc/init.d/dnsmasq stop"));
     writeFile("/tmp/dhcp.leases",
               "1798761600 a4:5e:60:3c:11:0a 192.168.1.10 laptop 01:a4:5e:60:3c:11:0a\n"
               "1798750800 f4:f5:d8:02:6b:c3 192.168.1.123 * *\n");

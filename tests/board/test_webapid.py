@@ -6,11 +6,16 @@ client in "IP-FROM") are made by a small client run inside the board.
 """
 import gzip
 import json
+import random
 import socket
 import threading
 import time
 
 import pytest
+from simboard import layout
+
+# What board processes run with: sanitizer reports go to the board's state dir.
+BOARD_ASAN = layout.sanitizer_env(layout.BOARD_SANITIZER)["ASAN_OPTIONS"]
 
 LAN_CLIENT = "192.168.1.100"
 
@@ -45,7 +50,7 @@ sys.stdout.write(data.split(b"\r\n\r\n", 1)[1].decode())
 
 def from_loopback(board, query, ip_from=None):
     """A GET from a peer on 127.0.0.1 inside the board, optionally naming the client."""
-    head = f"GET /api?{query} HTTP/1.0\nHost: x\n"
+    head = f"GET /api?{query} HTTP/1.0\nHost: 127.0.0.1\n"
     if ip_from:
         head += f"IP-FROM: {ip_from}\n"
     r = board.exec("python3", "-c", LOOPBACK_CLIENT, input=head + "Accept: */*\n\n", check=True)
@@ -102,7 +107,7 @@ def test_body_overrides_query(module_board):
 def test_post_waits_for_announced_body(module_board):
     body = b"opt=mininfo&fname=late"
     with socket.create_connection(("127.0.0.1", module_board.port), timeout=20) as s:
-        s.sendall(b"POST /api?function=get HTTP/1.1\r\nContent-Length: %d\r\nHost: x\r\n\r\n"
+        s.sendall(b"POST /api?function=get HTTP/1.1\r\nContent-Length: %d\r\nHost: 192.168.1.1\r\n\r\n"
                   % len(body) + body[:5])
         time.sleep(0.5)
         s.sendall(body[5:])
@@ -113,8 +118,8 @@ def test_post_waits_for_announced_body(module_board):
 
 
 @pytest.mark.parametrize("request_bytes", [
-    b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n",     # no "?"
-    b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost: x\r\n\r\n"
+    b"GET /index.html HTTP/1.1\r\nHost: 192.168.1.1\r\n\r\n",     # no "?"
+    b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost: 192.168.1.1\r\n\r\n"
     + b"x" * 9000,                                      # over the 8192-byte limit
 ])
 def test_refused_requests_get_no_reply(module_board, request_bytes):
@@ -165,8 +170,12 @@ def test_plain_password_is_hashed_at_first_login_and_stays_valid(board):
     assert stored.startswith("$6$") and "Wt4pz" not in stored
     assert login(board)["error"] == 0
     assert login(board, password="Wt4pZ")["error"] == 10001
+    # A value sent unencoded, blanks and line breaks included, is masked whole.
+    body = "opt=login&fname=x&function=set&name=admin&password=correct horse\r\nbattery"
+    assert call(board, "a=1", body=body)["error"] == 10001
     log = board.read("/tmp/webmgmt.log")
     assert "password=***" in log and "Wt4pz" not in log
+    assert "horse" not in log and "battery" not in log
 
 
 def test_default_account_is_written_from_the_defaults_file_on_first_use(board):
@@ -195,12 +204,13 @@ def test_login_missing_parameters_and_language(board):
 
 def test_ip_from_is_believed_only_from_loopback(board):
     q = "opt=host_list&fname=x&function=get"
-    # The local front end without a client address: no login possible.
-    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz")[
-        "error"] == 10001
+    good = "opt=login&fname=x&function=set&name=admin&password=Wt4pz"
+    # The local front end without a client address, or naming one that can never
+    # be logged in (its own, or one too long to keep): no login possible.
+    for ip_from in (None, "127.0.0.1", "2001:db8::1234:5678"):
+        assert from_loopback(board, good, ip_from=ip_from)["error"] == 10001, ip_from
     # The front end naming a client logs that client in ...
-    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz",
-                         ip_from="192.168.1.50")["error"] == 0
+    assert from_loopback(board, good, ip_from="192.168.1.50")["error"] == 0
     assert from_loopback(board, q, ip_from="192.168.1.50")["error"] == 0
     assert from_loopback(board, q, ip_from="127.0.0.1")["error"] == 10007
     assert from_loopback(board, q)["error"] == 10007
@@ -312,6 +322,18 @@ def test_host_list_without_client_file(board):
 
 # --- robustness ------------------------------------------------------------------------
 
+# For scripts run in the board: reads until the daemon closes or resets the connection.
+READ_ALL = r"""
+def read_all(s):
+    data = b""
+    try:
+        while chunk := s.recv(65536):
+            data += chunk
+    except OSError:
+        pass
+    return data
+"""
+
 
 def test_slow_client_does_not_block_others_and_is_closed_after_10s(board):
     s = socket.create_connection(("127.0.0.1", board.port), timeout=30)
@@ -336,11 +358,38 @@ def test_many_idle_connections_do_not_lock_others_out(board):
             s.close()
 
 
+FLOOD_BESIDE_A_SLOW_CLIENT = READ_ALL + r"""
+import socket, sys, time
+def connect(source):
+    s = socket.socket()
+    s.bind((source, 0))
+    s.connect(("192.168.1.1", 81))
+    return s
+slow = connect("192.168.1.1")
+slow.sendall(b"GET /api?opt=mininfo&fname=slow&function=get HTTP/1.0\r\n")
+# One address fills the daemon's 256 places and more with requests that never
+# come, while the slow client trickles its header lines (never idle for 10 s).
+flood = []
+for i in range(280):
+    flood.append(connect("192.168.1.100"))
+    if i % 20 == 0:
+        slow.sendall(b"X: y\r\n")
+time.sleep(0.5)
+slow.sendall(b"\r\n")
+slow.settimeout(10)
+sys.stdout.write(read_all(slow).decode(errors="replace"))
+"""
+
+
+def test_flooding_address_gives_way_before_a_slow_client_of_another(board):
+    r = board.exec("python3", "-c", FLOOD_BESIDE_A_SLOW_CLIENT, check=True, timeout=60)
+    assert '"fname": "slow"' in r.stdout and r.stdout.rstrip().endswith('"error": 0 }')
+
 PEER_RESETS = r"""
 import socket, struct
 for _ in range(50):
     s = socket.create_connection(("127.0.0.1", 81))
-    s.sendall(b"GET /api?opt=main&fname=x&function=get HTTP/1.0\r\nHost: x\r\n\r\n")
+    s.sendall(b"GET /api?opt=main&fname=x&function=get HTTP/1.0\r\nHost: 192.168.1.1\r\n\r\n")
     s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     s.close()
 """
@@ -357,3 +406,210 @@ def test_second_daemon_reports_the_taken_port(module_board):
     assert r.returncode == 1
     assert "cannot listen on port 81" in r.stderr
     assert call(module_board, "opt=mininfo&fname=x&function=get")["error"] == 0
+
+
+STALLED_READERS = READ_ALL + r"""
+import json, os, socket, sys, time
+def rss_mb():
+    pid = os.popen("pidof webapid").read().split()[0]
+    status = open(f"/proc/{pid}/status").read()
+    sanitized = "libasan" in open(f"/proc/{pid}/maps").read()
+    return int(status.split("VmRSS:")[1].split()[0]) // 1024, sanitized
+def ask(query, rcvbuf=None):
+    s = socket.socket()
+    if rcvbuf:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    s.connect(("127.0.0.1", 81))
+    s.sendall(f"GET /api?{query} HTTP/1.0\r\nIP-FROM: 192.168.1.77\r\nX: y\r\n\r\n".encode())
+    return s
+read_all(ask("opt=login&fname=x&function=set&name=admin&password=Wt4pz"))
+base, sanitized = rss_mb()
+whole = len(read_all(ask("opt=host_list&fname=x&function=get")))
+# Clients that never read: five hang up once all are served, one stays silent.
+readers = [ask("opt=host_list&fname=x&function=get", rcvbuf=4096) for _ in range(6)]
+time.sleep(3)
+held = rss_mb()[0]
+for s in readers[1:]:
+    s.close()
+time.sleep(11)
+after = rss_mb()[0]
+stalled = len(read_all(readers[0]))
+print(json.dumps(dict(whole=whole, stalled=stalled, base=base, held=held, after=after,
+                      sanitized=sanitized)))
+"""
+
+
+def test_stalled_reply_is_closed_and_large_replies_give_memory_back(board):
+    lines = [f"AA:BB:CC:00:{i >> 8 & 255:02X}:{i & 255:02X};192.168.{i >> 8 & 255}.{i & 255};"
+             f"1;1;1;host-{i:05d};name-{i:05d};01:02:03;0;firmware-{i}" for i in range(10000)]
+    board.ctl("clients", "\n".join(lines) + "\n")
+    board.sh("cp /sim/ctl/clients /tmp/currentclientlist", check=True)
+    # Small socket buffers in the board, so a reply cannot vanish into the kernel.
+    board.write("/proc/sys/net/ipv4/tcp_wmem", "4096 16384 65536\n")
+    r = json.loads(board.exec("python3", "-c", STALLED_READERS, check=True, timeout=60).stdout)
+    assert r["whole"] > 1_000_000
+    # The silent reader got part of the reply before the daemon gave up on it.
+    assert 0 < r["stalled"] < r["whole"], r
+    # Once the replies are gone, so is their memory (a sanitizer build keeps
+    # freed memory in quarantine on purpose).
+    if not r["sanitized"]:
+        assert r["after"] <= r["base"] + 16, r
+
+
+def stop_daemon(board):
+    board.sh("kill $(pidof webapid); while pidof webapid >/dev/null; do sleep 0.1; done",
+             check=True, timeout=20)
+
+
+def test_daemon_without_an_event_set_says_so_before_detaching(board):
+    stop_daemon(board)
+    # Four descriptors: 0-2 and the listening socket; none is left for the event set.
+    r = board.sh("ulimit -n 4; exec webapid", timeout=20)
+    assert r.returncode == 1
+    assert "webapid: cannot create the event set" in r.stderr
+    assert board.exec("pidof", "webapid").returncode != 0
+
+
+def test_failing_event_wait_is_logged_and_ends_the_daemon(board):
+    stop_daemon(board)
+    # Every wait fails as if the event set were gone: logged once, no busy loop.
+    # (A sanitizer's leak check cannot run under strace, which holds the process.)
+    r = board.exec("env", f"ASAN_OPTIONS={BOARD_ASAN}:detect_leaks=0",
+                   "timeout", "20", "strace", "-f", "-qq", "-o", "/dev/null",
+                   "-e", "inject=epoll_wait,epoll_pwait:error=EBADF", "webapid", "a", "b",
+                   timeout=30)
+    assert r.returncode == 1, r.returncode
+    assert r.stdout.count("epoll_wait failed: Bad file descriptor") == 1
+
+
+# --- other web sites, rebound names and password guessing ----------------------------
+
+SET_PASSWORD = "opt=login_account&fname=x&function=set&passwd="
+
+
+def test_writes_from_another_site_change_nothing(board):
+    assert login(board)["error"] == 0
+    before = nv(board, "Password")
+    for headers in ({"Sec-Fetch-Site": "cross-site"},
+                    {"Origin": "http://evil.example"},
+                    {"Origin": "http://evil.example:81", "Sec-Fetch-Mode": "cors"},
+                    {"Origin": "null"}):
+        r = call(board, SET_PASSWORD + "taken1", headers=headers)
+        assert r == {"opt": "login_account", "fname": "x", "function": "set",
+                     "error": 10001}, headers
+        assert nv(board, "Password") == before
+    # login too: another site cannot log the browser in (or guess for it).
+    r = call(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz",
+             headers={"Sec-Fetch-Site": "cross-site"})
+    assert r["error"] == 10001
+    log = board.read("/tmp/webmgmt.log")
+    assert log.count("request refused: cross-site request (Sec-Fetch-Site)") == 2
+    assert "request refused: Origin names another host" in log
+    # The router's own page (same origin, or its name with the front server's port) works.
+    port = board.port
+    r = call(board, SET_PASSWORD + "mine1", headers={
+        "Origin": f"http://127.0.0.1:{port}", "Sec-Fetch-Site": "same-origin"})
+    assert r["error"] == 0 and nv(board, "Password") != before
+    assert login(board, password="mine1")["error"] == 0
+    r = call(board, SET_PASSWORD + "mine2", headers={
+        "Host": "router.lan:81", "Origin": "http://Router.lan", "X-Pad": "1"})
+    assert r["error"] == 0
+    assert login(board, password="mine2")["error"] == 0
+
+
+def main_keys(board, host):
+    return call(board, "opt=main&fname=x&function=get&login=1",
+                headers={"Host": host, "X-Pad": "1"})
+
+
+def test_foreign_host_name_gets_no_keys(board):
+    assert login(board)["error"] == 0
+    key = nv(board, "WPAPSK1")
+    for host in ("evil.example", "router.evil.example", "router.lan.evil.example:81"):
+        assert main_keys(board, host) == {"opt": "main", "fname": "x", "function": "get",
+                                          "error": 10001}, host
+    for host in ("192.168.1.1", "192.168.1.1:81", "[::1]:81", "localhost", "Router",
+                 "router.LAN:81"):
+        r = main_keys(board, host)
+        assert r["error"] == 0 and r["wifipasswd"] == key, host
+    # A new host name or LAN domain counts at once; the old name no longer does.
+    board.exec("uci", "set", "system.@system[0].hostname=Gateway", check=True)
+    board.exec("uci", "set", "dhcp.@dnsmasq[0].domain=home", check=True)
+    board.exec("uci", "commit", check=True)
+    assert main_keys(board, "gateway.home:81")["error"] == 0
+    assert main_keys(board, "router.lan")["error"] == 10001
+    assert main_keys(board, "gateway.lan")["error"] == 10001
+    assert "request refused: Host is not one of the router's names" in \
+        board.read("/tmp/webmgmt.log")
+
+
+def test_randomized_site_headers_never_let_another_site_through(module_board):
+    rng = random.Random(17)
+    junk_chars = [chr(c) for c in range(0x20, 0x7f)] + ["\t", "\x01", "\x7f", "\xe9"]
+
+    def junk(n):
+        return "".join(rng.choice(junk_chars) for _ in range(rng.randrange(n + 1)))
+
+    def port():
+        return rng.choice(["", ":81", ":80", f":{rng.randrange(65536)}"])
+
+    for _ in range(150):
+        own = rng.choice(["192.168.1.1", "[::1]", "localhost", "Router", "ROUTER.lan"])
+        kind = rng.randrange(4)
+        host, host_ok = [
+            (own + port(), True),
+            (rng.choice(["evil.example", "router.evil", "x"]) + port(), False),
+            ("a/" + junk(3000), False),
+            (None, True),
+        ][kind]
+        fetch, cross = rng.choice([
+            (None, False), ("cross-site", True), ("CROSS-SITE ", True),
+            (rng.choice(["same-origin", "same-site", "none"]), False),
+        ])
+        origin, origin_ok = rng.choice([
+            (None, True),
+            ("null", False),
+            (rng.choice(["http://", "https://"]) + own.swapcase() + port(), kind == 0),
+            ("https://evil.example" + port(), False),
+            ("http://" + junk(40) + "@" + junk(2000), False),
+        ])
+        lines = [f"{name}: {value}" for name, value in
+                 (("Host", host), ("Origin", origin), ("Sec-Fetch-Site", fetch),
+                  ("Referer", rng.choice([None, "http://evil.example/" + junk(500), junk(50)])))
+                 if value is not None]
+        rng.shuffle(lines)
+        head = "GET /api?opt=mininfo&fname=f&function=get HTTP/1.1\r\n" + \
+            "".join(line + "\r\n" for line in lines) + "\r\n"
+        reply = module_board.raw(head.encode("latin-1"))
+        body = json.loads(reply.split(b"\r\n\r\n", 1)[1])
+        passes = host_ok and not cross and (fetch is not None or origin is None or origin_ok)
+        assert body["error"] == (0 if passes else 10001), head
+    assert module_board.exec("pidof", "webapid").returncode == 0
+
+
+# A sanitizer build insists on coming first among the preloaded libraries.
+FAST_CLOCK = ["env", f"ASAN_OPTIONS={BOARD_ASAN}:verify_asan_link_order=0",
+              "faketime", "-f", "+0 x30"]
+
+
+def test_wrong_passwords_lock_the_address_until_the_lockout_passes(board):
+    # The daemon runs on a clock 30 times as fast, so a lockout passes in seconds.
+    stop_daemon(board)
+    board.exec(*FAST_CLOCK, "webapid", check=True)
+    board.wait_for(lambda: board.exec("pidof", "webapid").returncode == 0)
+    for _ in range(6):
+        assert login(board, password="wrong")["error"] == 10001
+    # 5 failures lock for 30 s; the sixth, refused unchecked, doubles it to 60 s;
+    # the right password now is refused too (and doubles it again, to 120 s).
+    start = time.monotonic()
+    assert login(board)["error"] == 10001
+    assert call(board, "opt=host_list&fname=x&function=get")["error"] == 10007
+    # Another address is not locked out.
+    assert from_loopback(board, "opt=login&fname=x&function=set&name=admin&password=Wt4pz",
+                         ip_from="192.168.1.50")["error"] == 0
+    # Once 120 s have passed on the daemon's clock the right password works.
+    time.sleep(max(0.0, 120 / 30 + 0.5 - (time.monotonic() - start)))
+    assert login(board)["error"] == 0
+    log = board.read("/tmp/webmgmt.log")
+    assert log.count("login from 192.168.1.100 refused: locked out") == 1
+    assert "Wt4pz" not in log and "wrong" not in log
