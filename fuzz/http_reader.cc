@@ -36,6 +36,13 @@ int echo(LoginTable &, Request &req, json_object *reply)
 // "login" is answered without a login, "echo" only for a logged-in client.
 const HandlerRow kTable[] = {{"login", echo}, {"echo", echo}, {nullptr, nullptr}};
 
+// The router's own names, as the host-name check asks for them.
+const webapid::OwnNames &own_names()
+{
+    static const webapid::OwnNames names{"router", "lan"};
+    return names;
+}
+
 // Chunk sizes from a small generator seeded by the plan byte: mostly short
 // chunks, or long ones that cross the reader's 4096-byte steps.
 struct ChunkPlan {
@@ -85,7 +92,7 @@ void check_response(const std::string &r)
 // The daemon's dispatch entry, over the table above.
 int webapid::cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply)
 {
-    return dispatch(kTable, logins, req, reply);
+    return dispatch(kTable, logins, req, reply, own_names);
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
