@@ -101,7 +101,7 @@ CUT = """[ -n "$BOARD_ROOT" ] || exit 99
 curl -s -o /dev/null -m 10 -H 'IP-FROM: 192.168.1.100' -H 'X-End: 1' "http://127.0.0.1:81/?$1" &
 sleep "$2"
 kill -9 $(pidof webapid) 2>/dev/null
-kill -USR1 1
+. /sim/bin/simlib.sh && request_reboot
 wait
 """
 
