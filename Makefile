@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-plain test-asan deps build asan fuzz clean
+.PHONY: run test test-plain test-asan deps build asan fuzz clean bench
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -23,6 +23,10 @@ test-plain: build
 test-asan: asan
 	cd build-asan && NEX_BUILD=$(abspath build-asan) ctest --output-on-failure -j $(JOBS)
 	NEX_BUILD=$(abspath build-asan) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) tests/board
+
+# The benchmark table (bench/results.md); not part of `make test`.
+bench: build
+	bench/bench.sh $(BUILD)
 
 deps:
 	@scripts/deps.sh

@@ -64,6 +64,31 @@ struct Store {
     }
 };
 
+// Baselines of the same run: the bytes of the package read whole, and a file
+// of the package's size written and renamed into place as a commit does.
+void BM_ReadFileBaseline(benchmark::State &state)
+{
+    Store store;
+    for (auto _ : state) {
+        std::ifstream in(store.conf + "/wireless");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_ReadFileBaseline);
+
+void BM_WriteRenameBaseline(benchmark::State &state)
+{
+    Store store;
+    std::string text = package_text();
+    std::string tmp = store.conf + "/.wireless.new";
+    for (auto _ : state) {
+        std::ofstream(tmp) << text;
+        std::filesystem::rename(tmp, store.conf + "/wireless");
+    }
+}
+BENCHMARK(BM_WriteRenameBaseline)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadAndLookup(benchmark::State &state)
 {
     Store store;

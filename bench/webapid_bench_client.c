@@ -5,7 +5,9 @@
  *
  *   webapid_bench_client HOST PORT PATH THREADS SECONDS
  *
- * Prints "requests N errors E seconds S rate R". */
+ * Prints "requests N errors E seconds S rate R p50_us A p99_us B": the rate of
+ * complete replies and the median and 99th percentile of the time from connect
+ * to the server's close (the first kSamplesPerThread requests of each thread). */
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -22,6 +24,23 @@ static char request[1024];
 static size_t request_len;
 static atomic_long done_count, error_count;
 static atomic_int stop;
+
+enum { kSamplesPerThread = 20000 };
+struct samples {
+    long count;
+    long us[kSamplesPerThread];
+};
+
+static long elapsed_us(const struct timespec *a, const struct timespec *b)
+{
+    return (long)(b->tv_sec - a->tv_sec) * 1000000L + (b->tv_nsec - a->tv_nsec) / 1000L;
+}
+
+static int by_value(const void *a, const void *b)
+{
+    long x = *(const long *)a, y = *(const long *)b;
+    return (x > y) - (x < y);
+}
 
 static int one_request(void)
 {
@@ -42,12 +61,17 @@ static int one_request(void)
 
 static void *worker(void *arg)
 {
-    (void)arg;
+    struct samples *mine = arg;
     while (!atomic_load(&stop)) {
-        if (one_request() == 0)
+        struct timespec t0, t1;
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        if (one_request() == 0) {
+            clock_gettime(CLOCK_MONOTONIC, &t1);
+            if (mine->count < kSamplesPerThread) mine->us[mine->count++] = elapsed_us(&t0, &t1);
             atomic_fetch_add(&done_count, 1);
-        else
+        } else {
             atomic_fetch_add(&error_count, 1);
+        }
     }
     return NULL;
 }
@@ -68,10 +92,12 @@ int main(int argc, char **argv)
     double seconds = atof(argv[5]);
     pthread_t tid[256];
     if (threads < 1 || threads > 256) return 2;
+    struct samples *per_thread = calloc((size_t)threads, sizeof *per_thread);
+    if (!per_thread) return 1;
     struct timespec t0, t1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
     for (int i = 0; i < threads; ++i)
-        pthread_create(&tid[i], NULL, worker, NULL);
+        pthread_create(&tid[i], NULL, worker, &per_thread[i]);
     struct timespec nap = {(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
     nanosleep(&nap, NULL);
     atomic_store(&stop, 1);
@@ -80,7 +106,22 @@ int main(int argc, char **argv)
     clock_gettime(CLOCK_MONOTONIC, &t1);
     double s = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
     long n = atomic_load(&done_count);
-    printf("requests %ld errors %ld seconds %.2f rate %.0f\n", n, atomic_load(&error_count), s,
-           (double)n / s);
+    long sampled = 0;
+    for (int i = 0; i < threads; ++i)
+        sampled += per_thread[i].count;
+    long *all = malloc((size_t)(sampled > 0 ? sampled : 1) * sizeof *all);
+    if (!all) return 1;
+    long k = 0;
+    for (int i = 0; i < threads; ++i)
+        for (long j = 0; j < per_thread[i].count; ++j)
+            all[k++] = per_thread[i].us[j];
+    qsort(all, (size_t)sampled, sizeof *all, by_value);
+    long p50 = sampled ? all[sampled / 2] : 0;
+    long p99 =
+        sampled ? all[(sampled * 99) / 100 < sampled ? (sampled * 99) / 100 : sampled - 1] : 0;
+    printf("requests %ld errors %ld seconds %.2f rate %.0f p50_us %ld p99_us %ld\n", n,
+           atomic_load(&error_count), s, (double)n / s, p50, p99);
+    free(all);
+    free(per_thread);
     return 0;
 }

@@ -3,12 +3,12 @@
 // handed to sysctld as system-action messages; the handlers answer at once.
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "handlers.h"
+#include "page.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 
@@ -25,26 +25,6 @@ constexpr std::size_t kMaxTimeLength = 116;
 int function_code(Request &req)
 {
     return req.function();
-}
-
-void send_action(int type)
-{
-    comlibMsg_t msg;
-    std::memset(&msg, 0, sizeof msg);
-    msg.type = type;
-    sendMsgComlib(&msg);  // nothing is returned by the receiver; a lost send stays silent
-}
-
-// A decimal number outside the int range stays outside it (saturated) instead of
-// wrapping into a small value that would pick a table row; the same on every
-// width of long.
-int decimal(const char *text)
-{
-    if (!text) return 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value < INT_MIN) return INT_MIN;
-    if (value > INT_MAX) return INT_MAX;
-    return static_cast<int>(value);
 }
 
 struct WorkModeRow {

@@ -12,19 +12,13 @@
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 #include "nvram_value.h"
+#include "page.h"
 
 namespace webapid {
 namespace {
 
 constexpr const char *kClientList = "/tmp/currentclientlist";
 constexpr const char *kNoMac = "00:00:00:00:00:00";
-
-std::string interface_mac(const char *ifname)
-{
-    char mac[32] = "";
-    if (!ifname || getIfMacComlib(ifname, mac) != 1) return kNoMac;
-    return mac;
-}
 
 // 1 when the WAN interface holds an IPv4 address (its text in ip).
 bool wan_address(char (&ip)[32])
@@ -138,16 +132,17 @@ int main(LoginTable &, Request &req, json_object *reply)
     char uptime[64] = "";
     getSysUptimeComlib(uptime);
     reply_str(reply, "uptime", uptime);
-    std::string wanmac = interface_mac(getWanIfPhyNamePlatformlib());
+    std::string wanmac = interface_mac(getWanIfPhyNamePlatformlib(), kNoMac);
     reply_str(reply, "wanmac", wanmac.c_str());
     reply_str(reply, "wanphymac", wanmac.c_str());
-    std::string lanmac = interface_mac(getLanIfNamePlatformlib());
+    std::string lanmac = interface_mac(getLanIfNamePlatformlib(), kNoMac);
     reply_str(reply, "lanmac", lanmac.c_str());
     reply_str(reply, "lanphymac", lanmac.c_str());
-    std::string bssid = interface_mac(getWlanIfNamePlatformlib());
+    std::string bssid = interface_mac(getWlanIfNamePlatformlib(), kNoMac);
     reply_str(reply, "bssid", bssid.c_str());
     reply_str(reply, "wlanphymac", bssid.c_str());
-    if (is5g) reply_str(reply, "bssid5g", interface_mac(getWlan5GIfNamePlatformlib()).c_str());
+    if (is5g)
+        reply_str(reply, "bssid5g", interface_mac(getWlan5GIfNamePlatformlib(), kNoMac).c_str());
     reply_str(reply, "wanmodestr", nvram_value("wanMode", 16).c_str());
     return kResultOk;
 }

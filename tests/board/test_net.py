@@ -6,32 +6,10 @@ import subprocess
 from pathlib import Path
 
 from conftest import REPO, start_board
+from traffic import PROVIDER, connect, serve
 
 BOARD = [str(REPO / "sim" / "board")]
 PAGE = "/?opt=mininfo&fname=x&function=get"
-PROVIDER = "10.0.0.1"
-
-# A TCP service for a host: tells each client the address it came from.
-SERVER = """
-import socket, sys
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("", int(sys.argv[1])))
-s.listen(8)
-while True:
-    c, peer = s.accept()
-    c.sendall(("hello " + peer[0] + "\\n").encode())
-    c.close()
-"""
-# A TCP client: prints what the service said, or why there was no answer.
-CLIENT = """
-import socket, sys
-try:
-    with socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=3) as s:
-        print(s.recv(100).decode().strip())
-except OSError as e:
-    print(type(e).__name__)
-"""
 
 
 def uci(board, *changes, package):
@@ -43,17 +21,6 @@ def uci(board, *changes, package):
 
 def restart(board, service):
     return board.exec(f"/etc/init.d/{service}", "restart", check=True)
-
-
-def serve(board, host, port):
-    board.exec("sh", "-c", f'python3 -c "$1" {port} >/dev/null 2>&1 &', "sh", SERVER,
-               host=host, check=True)
-    board.wait_for(lambda: f":{port} " in board.exec("ss", "-ltnH", host=host).stdout,
-                   10, f"service on {host}:{port}")
-
-
-def connect(board, host, addr, port):
-    return board.exec("python3", "-c", CLIENT, addr, str(port), host=host).stdout.strip()
 
 
 def replug(board):

@@ -1,0 +1,253 @@
+#!/bin/bash
+# The project's benchmark table: `make bench` (or bench/bench.sh [BUILD_DIR] [SECONDS]).
+#
+# Boots a private board (fresh state dir, free port) and measures, in one run:
+#  - requests/s of the web daemon's pages mininfo, main (logged in) and wan_conf
+#    (get), each next to nginx (one worker, keep-alive off) serving a file of the
+#    same size from the same board, under wrk (Connection: close) and under
+#    bench/webapid_bench_client (a new blocking connection per request);
+#  - p50/p99 latency of each page and of nginx at 1 and 32 clients;
+#  - processes started and system calls made per page (strace);
+#  - the daemon's VmRSS/RssAnon at start, after 10,000 and after 100,000
+#    requests, next to the nginx worker's;
+#  - UCI load+lookup and commit (build/bin/uci_bench, with file-read and
+#    write+rename baselines), `nvtool get` against /bin/true (hyperfine);
+#  - stripped sizes of every deliverable.
+# Prints one markdown table set and writes it to bench/results.md.
+set -euo pipefail
+REPO=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:-$REPO/build}" && pwd)
+SECS=${2:-5}
+OUT=$REPO/bench/results.md
+STATE=$(mktemp -d "$BUILD/bench-board.XXXXXX")
+PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+export NEX_BUILD=$BUILD
+B() { "$REPO/sim/board" exec --state "$STATE" "$@"; }
+cleanup() { "$REPO/sim/board" stop --state "$STATE" >/dev/null 2>&1 || true; rm -rf "$STATE"; }
+trap cleanup EXIT
+
+CLIENT=$BUILD/bin/webapid_bench_client
+for f in "$CLIENT" "$BUILD/bin/uci_bench" "$BUILD/bin/webapid"; do
+    [ -x "$f" ] || { echo "bench: $f missing; build first" >&2; exit 1; }
+done
+
+"$REPO/sim/board" start --port "$PORT" --state "$STATE" >/dev/null
+HOST=192.168.1.1
+API="/api?fname=x&function=get&opt="
+B wget -q -O /dev/null "http://$HOST:81/api?opt=login&fname=x&function=set&name=admin&password=Wt4pz"
+PAGES="mininfo main wan_conf"
+path_of() { case $1 in main) echo "${API}main&login=1" ;; *) echo "$API$1" ;; esac; }
+
+# nginx beside the daemon: one worker (the daemon is one process), no keep-alive,
+# one file per page of exactly that page's reply size (headers aside).
+B sh -c "mkdir -p /tmp/ngx/html /var/lib/nginx && cat >/tmp/ngx/nginx.conf <<CONF
+worker_processes 1;
+pid /tmp/ngx/nginx.pid;
+error_log /tmp/ngx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_timeout 0;
+  server { listen $HOST:8088; root /tmp/ngx/html; }
+}
+CONF
+nginx -c /tmp/ngx/nginx.conf -p /tmp/ngx"
+declare -A SIZE NOTE
+for p in $PAGES; do
+    body=$(B wget -q -O - "http://$HOST:81$(path_of "$p")")
+    SIZE[$p]=$(printf '%s' "$body" | wc -c)
+    NOTE[$p]=""
+    case $body in *20100000*) NOTE[$p]=" (page not built yet: answers 20100000)" ;; esac
+    case $body in *10007*) echo "bench: $p refused: not logged in" >&2; exit 1 ;; esac
+    B sh -c "head -c ${SIZE[$p]} /dev/zero | tr '\\0' x >/tmp/ngx/html/$p.txt"
+done
+
+field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
+TOTAL=0  # requests the daemon has answered so far (for the memory rows)
+# client PORT PATH THREADS SECONDS -> "requests N errors E ... rate R p50_us A p99_us B cpu_s C"
+client() {
+    local line cpu
+    line=$(B /usr/bin/time -f 'cpu_s %U+%S' "$CLIENT" $HOST "$1" "$2" "$3" "$4" 2>&1)
+    cpu=$(echo "$line" | sed -n 's/^cpu_s \(.*\)+\(.*\)$/\1 \2/p' | awk '{print $1 + $2}')
+    echo "$(echo "$line" | grep '^requests') cpu_s $cpu"
+}
+# wrk_run URL -> "rate R cpu_s C errors E"
+wrk_run() {
+    local text cpu
+    text=$(B /usr/bin/time -f 'cpu_s %U+%S' wrk -t2 -c32 -d"${SECS}s" -H 'Connection: close' "$1" 2>&1)
+    cpu=$(echo "$text" | sed -n 's/^cpu_s \(.*\)+\(.*\)$/\1 \2/p' | awk '{print $1 + $2}')
+    local errs
+    errs=$(echo "$text" | awk '/Socket errors/ {gsub(",", ""); print $4 + $6 + $8 + $10} /Non-2xx/ {print $5}' | head -1)
+    echo "rate $(echo "$text" | awk '/Requests\/sec/ {printf "%.0f", $2}') cpu_s $cpu errors ${errs:-0} requests $(echo "$text" | awk '/requests in/ {print $1}')"
+}
+status_of() {  # PID -> "VmRSS RssAnon" in kB
+    B sh -c "grep -E '^(VmRSS|RssAnon)' /proc/$1/status" | awk '{printf "%s ", $2}'
+}
+DPID=$(B pidof webapid)
+NPID=$(B pgrep -n -x nginx)  # the worker starts after the master
+MEM_START="$(status_of "$DPID")"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# --- memory at start and after 10,000 requests (100,000 after the rest) ----
+fill_to() {
+    while [ "$TOTAL" -lt "$1" ]; do
+        TOTAL=$((TOTAL + $(client 81 "$(path_of mininfo)" 32 1 | field requests)))
+        TOTAL=$((TOTAL + $(client 81 "$(path_of main)" 8 0.2 | field requests)))
+    done
+}
+fill_to 10000; MEM_10K="$(status_of "$DPID")"; AT_10K=$TOTAL
+
+# --- throughput and latency ---------------------------------------------
+declare -A R
+for p in $PAGES; do
+    P=$(path_of "$p")
+    R[$p,wrk]=$(wrk_run "http://$HOST:81$P")
+    R[$p,wrk_ngx]=$(wrk_run "http://$HOST:8088/$p.txt")
+    R[$p,c32]=$(client 81 "$P" 32 "$SECS")
+    R[$p,c32_ngx]=$(client 8088 "/$p.txt" 32 "$SECS")
+    R[$p,c1]=$(client 81 "$P" 1 "$SECS")
+    R[$p,c1_ngx]=$(client 8088 "/$p.txt" 1 "$SECS")
+    for k in wrk c32 c1; do TOTAL=$((TOTAL + $(echo "${R[$p,$k]}" | field requests))); done
+done
+
+# --- processes and system calls per page -----------------------------------
+N_TRACE=20
+# traced WHAT PID URL: runs strace (options WHAT) on PID while N_TRACE requests
+# to URL go out; strace stops itself after the window.
+traced() {
+    B timeout -s INT 4 strace $1 -p "$2" 2>/dev/null &
+    local tracer=$!
+    sleep 1
+    for _ in $(seq $N_TRACE); do B wget -q -O /dev/null "$3"; done
+    wait $tracer || true
+}
+# Processes started: the board's PID namespace hands out pids in order, so the
+# pids used by N requests, less those used by N requests to nginx (the
+# requesting wget and the exec wrapper), are the processes the page started.
+last_pid() { B sh -c 'echo $$'; }
+pids_used() {  # URL -> pids used by N_TRACE requests to URL
+    local a b
+    a=$(last_pid)
+    for _ in $(seq $N_TRACE); do B wget -q -O /dev/null "$1"; done
+    b=$(last_pid)
+    echo $((b - a))
+}
+declare -A PROCS CALLS
+for p in $PAGES; do
+    P=$(path_of "$p")
+    B sh -c "rm -rf /tmp/st && mkdir /tmp/st"
+    used=$(pids_used "http://$HOST:81$P")
+    base=$(pids_used "http://$HOST:8088/$p.txt")
+    PROCS[$p]=$(awk -v u="$used" -v b="$base" -v n=$N_TRACE 'BEGIN { printf "%.1f", (u - b) / n }')
+    traced "-c -o /tmp/st/count" "$DPID" "http://$HOST:81$P"
+    CALLS[$p]=$(B sh -c "awk '/^100.00/ {print \$4}' /tmp/st/count" | awk -v n=$N_TRACE '{ printf "%.0f", $1 / n }')
+    TOTAL=$((TOTAL + 2 * N_TRACE))
+done
+traced "-c -o /tmp/st/ngx" "$NPID" "http://$HOST:8088/mininfo.txt"
+NGX_CALLS=$(B sh -c "awk '/^100.00/ {print \$4}' /tmp/st/ngx" | awk -v n=$N_TRACE '{ printf "%.0f", $1 / n }')
+
+fill_to 100000; MEM_100K="$(status_of "$DPID")"; AT_100K=$TOTAL
+MEM_NGX="$(status_of "$NPID")"
+
+# --- UCI, nvtool, sizes ---------------------------------------------------
+UCI=$(TMPDIR=$STATE "$BUILD/bin/uci_bench" --benchmark_min_time=0.2 2>/dev/null |
+    awk '/^BM_/ {print $1, $2, $3}')
+uci_ns() { echo "$UCI" | awk -v k="$1" '$1 == k { v = $2; if ($3 == "us") v *= 1000; if ($3 == "ms") v *= 1000000; print v }'; }
+B hyperfine -N -w 20 -r 300 --export-json /tmp/hf.json 'nvtool get lanIpAddr' /bin/true >/dev/null 2>&1
+HF=$(B cat /tmp/hf.json | /usr/bin/python3 -c '
+import json, sys
+r = json.load(sys.stdin)["results"]
+print(" ".join("%.0f" % (x["mean"] * 1e6) for x in r))')
+NV_US=${HF% *}; TRUE_US=${HF#* }
+
+sizes() {
+    if [ -x "$REPO/bench/sizes.sh" ]; then
+        "$REPO/bench/sizes.sh" "$BUILD" | awk 'NR > 1 { printf "| %s | %s | %s |\n", $1, $2, $3 }'
+        return
+    fi
+    local tmp f file
+    tmp=$(mktemp)
+    for f in libnvtrans.so libqvnexnvram.so libqvnexflashapi.so.0.1 libnexcommon.so libnexPlatCommon.so \
+        libuci.so nvtool webapid sysctld wpsextend resetwatch brprobe macwriter uci; do
+        case $f in lib*) file=$BUILD/lib/$f ;; *) file=$BUILD/bin/$f ;; esac
+        if [ -f "$file" ]; then strip --strip-all -o "$tmp" "$file"; echo "| $f | $(wc -c <"$tmp") | - |"
+        else echo "| $f | - | - |"; fi
+    done
+    rm -f "$tmp"
+}
+
+# --- the table --------------------------------------------------------------
+{
+    echo "# Benchmark results"
+    echo
+    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, build \`$(basename "$BUILD")\`, $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo '?'); ${SECS} s per figure; all load from inside the board to $HOST; nginx: 1 worker, keep-alive off, a file of the page's reply size."
+    echo
+    echo "## Requests per second"
+    echo
+    echo "| page | bytes | wrk daemon | wrk nginx | ratio | client daemon | client nginx | ratio |"
+    echo "|---|---|---|---|---|---|---|---|"
+    for p in $PAGES; do
+        w=$(echo "${R[$p,wrk]}" | field rate); wn=$(echo "${R[$p,wrk_ngx]}" | field rate)
+        c=$(echo "${R[$p,c32]}" | field rate); cn=$(echo "${R[$p,c32_ngx]}" | field rate)
+        echo "| $p${NOTE[$p]} | ${SIZE[$p]} | $w | $wn | **$(ratio "$w" "$wn")** | $c | $cn | **$(ratio "$c" "$cn")** |"
+    done
+    echo
+    echo "32 connections each. wrk: 2 event-loop threads, \`Connection: close\`, reconnects after each reply."
+    echo "client: bench/webapid_bench_client, 32 blocking threads, HTTP/1.0, one connection per request."
+    echo "Errors (wrk socket errors + non-2xx / client failed requests), and the generator's own CPU seconds for the run:"
+    echo
+    echo "| page | wrk errors daemon/nginx | wrk CPU s daemon/nginx | client errors daemon/nginx | client CPU s daemon/nginx |"
+    echo "|---|---|---|---|---|"
+    for p in $PAGES; do
+        echo "| $p | $(echo "${R[$p,wrk]}" | field errors)/$(echo "${R[$p,wrk_ngx]}" | field errors) | $(echo "${R[$p,wrk]}" | field cpu_s)/$(echo "${R[$p,wrk_ngx]}" | field cpu_s) | $(echo "${R[$p,c32]}" | field errors)/$(echo "${R[$p,c32_ngx]}" | field errors) | $(echo "${R[$p,c32]}" | field cpu_s)/$(echo "${R[$p,c32_ngx]}" | field cpu_s) |"
+    done
+    echo
+    echo "Why the generators differ: on 2 cores the generator and the server share the CPU. wrk"
+    echo "drives 32 connections from 2 non-blocking threads and spends little CPU per request; the"
+    echo "client runs 32 blocking threads, each paying a thread wake-up and a context switch per"
+    echo "request, so its CPU share (column above) is taken from the server. A server that needs"
+    echo "less CPU per request than the client leaves more to it; the ratio to nginx in the same"
+    echo "column is the comparable figure, the absolute rates are not."
+    echo
+    echo "## Latency (client, connect to close), microseconds"
+    echo
+    echo "| page | 1 client p50 | p99 | nginx p50 | p99 | 32 clients p50 | p99 | nginx p50 | p99 |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+    for p in $PAGES; do
+        echo "| $p | $(echo "${R[$p,c1]}" | field p50_us) | $(echo "${R[$p,c1]}" | field p99_us) | $(echo "${R[$p,c1_ngx]}" | field p50_us) | $(echo "${R[$p,c1_ngx]}" | field p99_us) | $(echo "${R[$p,c32]}" | field p50_us) | $(echo "${R[$p,c32]}" | field p99_us) | $(echo "${R[$p,c32_ngx]}" | field p50_us) | $(echo "${R[$p,c32_ngx]}" | field p99_us) |"
+    done
+    echo
+    echo "## Work per request (strace, mean of $N_TRACE requests)"
+    echo
+    echo "| page | processes started | system calls of the daemon | nginx system calls |"
+    echo "|---|---|---|---|"
+    for p in $PAGES; do
+        echo "| $p | ${PROCS[$p]} | ${CALLS[$p]} | $NGX_CALLS |"
+    done
+    echo
+    echo "## Daemon memory, kB (nginx worker beside it)"
+    echo
+    echo "| when | VmRSS | RssAnon |"
+    echo "|---|---|---|"
+    set -- $MEM_START; echo "| start | $1 | $2 |"
+    set -- $MEM_10K; echo "| after $AT_10K requests | $1 | $2 |"
+    set -- $MEM_100K; echo "| after $AT_100K requests | $1 | $2 |"
+    set -- $MEM_NGX; echo "| nginx worker, end | $1 | $2 |"
+    echo
+    echo "## UCI store (uci_bench) and nvtool"
+    echo
+    echo "| operation | time | baseline (same run) | ratio |"
+    echo "|---|---|---|---|"
+    rf=$(uci_ns BM_ReadFileBaseline); wr=$(uci_ns BM_WriteRenameBaseline)
+    for k in BM_LoadAndLookup BM_LoadAndLookupDevicePackage; do
+        echo "| $k | $(uci_ns $k) ns | read the file: $rf ns | $(ratio "$(uci_ns $k)" "$rf") |"
+    done
+    echo "| BM_SetSaveCommit | $(uci_ns BM_SetSaveCommit) ns | write + rename, no fsync: $wr ns | $(ratio "$(uci_ns BM_SetSaveCommit)" "$wr") |"
+    echo "| nvtool get lanIpAddr (hyperfine) | $NV_US us | /bin/true: $TRUE_US us | $(ratio "$NV_US" "$TRUE_US") |"
+    echo
+    echo "## Stripped sizes, bytes"
+    echo
+    echo "| deliverable | host | mips |"
+    echo "|---|---|---|"
+    sizes
+} | tee "$OUT"
