@@ -9,7 +9,7 @@ MIPS_BUILD   ?= build-mips
 MIPS_SYSROOT ?= build-mips-sysroot
 DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips install
+.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips install fuzz
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -74,5 +74,16 @@ test-mips: mips
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
+
+# libFuzzer targets (fuzz/) built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz, each run for FUZZ_SECONDS; fails on
+# any finding. Not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DNEX_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan $(MIPS_BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz $(MIPS_BUILD)

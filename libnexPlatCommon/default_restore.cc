@@ -18,19 +18,6 @@ namespace defaults = platform::defaults;
 const char kDefaultsPath[] = "/webs/default.cfg";
 constexpr size_t kSsidMax = 31;
 
-enum class Read { kEnd, kLine, kTooLong };
-
-// One line into the 1024-byte buffer. A piece that fills the buffer without a
-// line end is the start of a line of 1023 characters or more: such a line is
-// malformed wherever it stands, so its tail is never read as a line of its own.
-Read read_line(FILE *f, char (&line)[defaults::kLineBuffer])
-{
-    if (!std::fgets(line, sizeof line, f)) return Read::kEnd;
-    size_t n = std::strlen(line);
-    if (n == sizeof line - 1 && line[n - 1] != '\n' && !std::feof(f)) return Read::kTooLong;
-    return Read::kLine;
-}
-
 // Makes SSID1 unique with the last three bytes of the wireless MAC and
 // names the access point after them. false when the MAC cannot be read.
 bool personalise_ssid()
@@ -62,27 +49,23 @@ extern "C" int systemRestorePlatformlib(void)
             std::printf("[%s] file is noexist \n", "systemRestorePlatformlib");
             return -1;
         }
-        char line[defaults::kLineBuffer];
-        Read got = Read::kEnd;
-        bool header = false;
-        while (!header && (got = read_line(f.get(), line)) == Read::kLine)
-            header = !defaults::is_ignored(line) && defaults::is_header(line);
-        if (!header) {
+        bool written = false;
+        std::string bad;
+        defaults::ReadStatus status = defaults::read_file(
+            f.get(),
+            [&](const defaults::Entry &e) {
+                nvram_set_Platformlib(e.name.c_str(), e.value.c_str());
+                written = true;
+            },
+            bad);
+        if (status == defaults::ReadStatus::kNoHeader) {
             std::printf("file format error!\n");
             return -1;
         }
-
-        bool written = false;
-        while ((got = read_line(f.get(), line)) != Read::kEnd) {
-            if (got == Read::kLine && defaults::is_ignored(line)) continue;
-            defaults::Entry e;
-            if (got == Read::kTooLong || !defaults::parse_entry(line, e)) {
-                if (written) nvram_commit_Platformlib();
-                std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
-                return -1;
-            }
-            nvram_set_Platformlib(e.name.c_str(), e.value.c_str());
-            written = true;
+        if (status == defaults::ReadStatus::kBadLine) {
+            if (written) nvram_commit_Platformlib();
+            std::printf("buf=[%s],%s file format error!\n", bad.c_str(), kDefaultsPath);
+            return -1;
         }
 
         if (!personalise_ssid() && written) nvram_commit_Platformlib();

@@ -1,6 +1,7 @@
-// nvtool: read, write, delete, list and commit configuration by nvram name.
-// Commands run left to right; the exit status is the last status-setting
-// command's result (-1 when none ran, 255 to the shell).
+// nvtool's commands: read, write, delete, list and commit configuration by
+// nvram name.
+#include "nvtool.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -81,7 +82,7 @@ bool takes_argument(const char *word)
 
 }  // namespace
 
-int main(int argc, char **argv)
+int nvtool_main(int argc, char **argv)
 {
     if (argc < 2) return usage_error();
     int status = -1;
