@@ -3,8 +3,13 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
+# The big-endian MIPS cross build and the sysroot of its libraries (inside the
+# repository or the build tree, where the simulated board shows them).
+MIPS_BUILD   ?= build-mips
+MIPS_SYSROOT ?= build-mips-sysroot
+DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean bench
+.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips install fuzz
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -40,5 +45,45 @@ asan: deps
 	cmake -S . -B build-asan -DNEX_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+# Cross build for the router's processor (32-bit big-endian MIPS): json-c,
+# zlib, libcrypt and GoogleTest from Debian's sources into $(MIPS_SYSROOT)
+# (once), then everything with Debian's cross compiler.
+mips: deps
+	scripts/mips-sysroot.sh $(MIPS_SYSROOT)
+	NEX_MIPS_SYSROOT=$(abspath $(MIPS_SYSROOT))/root cmake -S . -B $(MIPS_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mips-linux-gnu.cmake) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(MIPS_BUILD) -j $(JOBS)
+
+# The MIPS build's tests under qemu-mips user emulation: every unit and in-board
+# test, and the black-box board tests named in MIPS_BOARD_TESTS: all of them
+# but four that cannot work through the emulator: two kill `uci commit` at each
+# of its system calls (strace sees the emulator's calls, not the program's),
+# one starts webapid with 4 descriptors (too few for the emulator itself), one
+# speeds up webapid's monotonic clock with faketime (the 32-bit build's
+# 64-bit-time clock_gettime is not one that libfaketime replaces).
+MIPS_BOARD_TESTS ?= tests/board \
+  --deselect tests/board/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
+  --deselect tests/board/test_uci.py::test_next_commit_removes_what_a_killed_commit_left \
+  --deselect tests/board/test_webapid.py::test_daemon_without_an_event_set_says_so_before_detaching \
+  --deselect tests/board/test_webapid.py::test_wrong_passwords_lock_the_address_until_the_lockout_passes
+test-mips: mips
+	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
+	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_BOARD_TESTS)
+
+# The firmware's files under DESTDIR (see cmake/Install.cmake).
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+
+# libFuzzer targets (fuzz/) built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz, each run for FUZZ_SECONDS; fails on
+# any finding. Not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DNEX_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz $(MIPS_BUILD)

@@ -43,7 +43,7 @@ private:
     int saved_;
 };
 
-double meanMicros(const Name &n)
+double mean_micros(const Name &n)
 {
     char value[NVTRANS_VALUE_MAX];
     QuietStdout quiet;
@@ -61,6 +61,6 @@ int main()
     const Name names[] = {{33, "SSID1"}, {15, "wanMode"}, {35, "eth0hw"}, {1, "DDNSEnabled"}};
     for (const Name &n : names)
         std::printf("nvram_get_form_uci(%d, %s): %d reads, mean %.1f us\n", n.block, n.name, kReads,
-                    meanMicros(n));
+                    mean_micros(n));
     return 0;
 }

@@ -26,7 +26,7 @@ public:
         std::filesystem::create_directories(root_ / "proc");
         std::filesystem::create_directories(root_ / "dev");
         list_ = "dev:    size   erasesize  name\n";
-        writeList();
+        write_list();
         if (const char *prev = std::getenv("BOARD_ROOT")) previous_ = prev;
         setenv("BOARD_ROOT", root_.c_str(), 1);
     }
@@ -57,7 +57,7 @@ public:
         else
             std::snprintf(line, sizeof line, "mtd%d: %08x \"%s\"\n", n, size, name.c_str());
         list_ += line;
-        writeList();
+        write_list();
         nodes_.push_back(subdir ? root_ / "dev" / "mtd" / std::to_string(n)
                                 : root_ / "dev" / ("mtd" + std::to_string(n)));
         std::filesystem::create_directories(nodes_.back().parent_path());
@@ -88,7 +88,7 @@ public:
     const std::filesystem::path &root() const { return root_; }
 
 private:
-    void writeList() const { std::ofstream(root_ / "proc" / "mtd", std::ios::trunc) << list_; }
+    void write_list() const { std::ofstream(root_ / "proc" / "mtd", std::ios::trunc) << list_; }
 
     std::filesystem::path root_;
     std::optional<std::string> previous_;  // BOARD_ROOT before, put back after

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using board_testing::PartitionImages;
@@ -49,7 +50,7 @@ TEST(BoardOpen, FindsFilesUnderRoot)
 }
 
 struct GeometryCase {
-    uint32_t size, erasesize, expectedErase;
+    uint32_t size, erasesize, expected_erase;
     bool subdir;
 };
 
@@ -68,7 +69,7 @@ TEST(BoardMtdIoctl, GetInfoReportsImageSizeAndListedEraseSize)
         mtd_info_user info{};
         ASSERT_EQ(board_mtd_ioctl(fd.fd, MEMGETINFO, &info), 0);
         EXPECT_EQ(info.size, c.size);
-        EXPECT_EQ(info.erasesize, c.expectedErase) << "size " << c.size;
+        EXPECT_EQ(info.erasesize, c.expected_erase) << "size " << c.size;
     }
 }
 
@@ -105,11 +106,14 @@ TEST(BoardMtdIoctl, EraseRejectsUnalignedOrOutOfRange)
 
 TEST(BoardMtdIoctl, CharacterDeviceGoesToTheKernel)
 {
-    // /dev/null is no MTD device: the kernel refuses the request.
+    // /dev/null is no MTD device: the kernel refuses the request (ENOTTY).
+    // A user-mode emulator running a cross build refuses an ioctl it cannot
+    // translate before the kernel sees it (ENOSYS); either way nothing here
+    // answered in the kernel's place.
     Fd fd{open("/dev/null", O_RDONLY)};
     mtd_info_user info{};
     EXPECT_EQ(board_mtd_ioctl(fd.fd, MEMGETINFO, &info), -1);
-    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_TRUE(errno == ENOTTY || errno == ENOSYS) << std::strerror(errno);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // MEMGETINFO and MEMERASE for MTD nodes that are partition images (regular
 // files); real character devices go to the kernel untouched.
+#include "eintr.h"
 #include "board.h"
+#include "mtd_list.h"
 
 #include <sys/ioctl.h>
 #include <mtd/mtd-user.h>
@@ -17,14 +19,6 @@
 namespace {
 
 constexpr uint32_t kDefaultEraseSize = 0x10000;  // common NOR sector, 64 KiB
-
-struct File {
-    FILE *f;
-    ~File()
-    {
-        if (f) std::fclose(f);
-    }
-};
 
 bool same_file(const char *fixed, const struct stat &st)
 {
@@ -47,16 +41,13 @@ bool is_node_of(int mtd, const struct stat &st)
 // found by matching the image against the device nodes of every listed mtdN.
 std::optional<uint32_t> listed_erase_size(const struct stat &st)
 {
-    File list{static_cast<FILE *>(board_fopen("/proc/mtd", "r"))};
-    if (!list.f) return std::nullopt;
-    char line[256];
-    while (std::fgets(line, sizeof line, list.f)) {
-        int mtd;
-        unsigned size, erase;
-        if (std::sscanf(line, "mtd%d: %x %x", &mtd, &size, &erase) != 3) continue;
-        if (is_node_of(mtd, st)) return erase ? std::optional<uint32_t>(erase) : std::nullopt;
-    }
-    return std::nullopt;
+    std::optional<uint32_t> erase;
+    board::for_each_mtd_piece(256, [&](const board::MtdEntry &e) {
+        if (!e.has_sizes || !is_node_of(e.number, st)) return false;
+        if (e.erase_size) erase = e.erase_size;
+        return true;
+    });
+    return erase;
 }
 
 int get_info(const struct stat &st, mtd_info_user *info)
@@ -88,12 +79,9 @@ int erase(int fd, const struct stat &st, const erase_info_user *req)
     }
     char ff[4096];
     std::memset(ff, 0xFF, sizeof ff);
-    for (uint64_t at = req->start; at < end;) {
+    for (uint64_t at = req->start; at < end; at += sizeof ff) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof ff, end - at));
-        ssize_t w = pwrite(fd, ff, n, static_cast<off_t>(at));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return -1;
-        at += static_cast<uint64_t>(w);
+        if (!base::write_at(fd, ff, n, at)) return -1;
     }
     return 0;
 }

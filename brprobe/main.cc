@@ -8,16 +8,16 @@
 #include <cstring>
 
 #include "nexplatcommon.h"
+#include "number.h"
 
 namespace {
 
 // An empty, unreadable or non-numeric value counts as "server off".
 bool lan_dhcpd_on()
 {
-    char value[32];
-    std::memset(value, 0, sizeof value);
-    nvram_get_Platformlib("lanDhcpdEnabled", value, sizeof value);
-    return std::strtol(value, nullptr, 10) != 0;
+    return base::read_decimal(32, [](char *value, int size) {
+               nvram_get_Platformlib("lanDhcpdEnabled", value, size);
+           }) != 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "c_boundary.h"
 
 namespace {
 
@@ -17,17 +18,9 @@ namespace defaults = platform::defaults;
 const char kDefaultsPath[] = "/webs/default.cfg";
 constexpr size_t kSsidMax = 31;
 
-// A piece that fills the buffer without a line end is the start of a line
-// too long for it; reading on would take its tail for a line of its own.
-bool isCutLine(const char *line, FILE *f)
-{
-    size_t n = std::strlen(line);
-    return n == defaults::kLineBuffer - 1 && line[n - 1] != '\n' && !std::feof(f);
-}
-
 // Makes SSID1 unique with the last three bytes of the wireless MAC and
 // names the access point after them. false when the MAC cannot be read.
-bool personaliseSsid()
+bool personalise_ssid()
 {
     unsigned char mac[64] = {};
     if (flashReadWlanNetMacPlatformlib(mac) < 1) return false;
@@ -49,36 +42,35 @@ bool personaliseSsid()
 
 extern "C" int systemRestorePlatformlib(void)
 {
-    platform::File f(kDefaultsPath, "r");
-    if (!f) {
-        std::perror("fopen");
-        std::printf("[%s] file is noexist \n", "systemRestorePlatformlib");
-        return -1;
-    }
-    char line[defaults::kLineBuffer];
-    bool header = false;
-    while (!header && std::fgets(line, sizeof line, f.get()))
-        header = !defaults::isIgnored(line) && defaults::isHeader(line);
-    if (!header) {
-        std::printf("file format error!\n");
-        return -1;
-    }
-
-    bool written = false;
-    while (std::fgets(line, sizeof line, f.get())) {
-        if (defaults::isIgnored(line)) continue;
-        defaults::Entry e;
-        if (isCutLine(line, f.get()) || !defaults::parseEntry(line, e)) {
-            if (written) nvram_commit_Platformlib();
-            std::printf("buf=[%s],%s file format error!\n", line, kDefaultsPath);
+    return base::c_boundary<int>(-1, [&]() -> int {
+        base::UniqueFile f = base::open_file(kDefaultsPath, "r");
+        if (!f) {
+            std::perror("fopen");
+            std::printf("[%s] file is noexist \n", "systemRestorePlatformlib");
             return -1;
         }
-        nvram_set_Platformlib(e.name.c_str(), e.value.c_str());
-        written = true;
-    }
+        bool written = false;
+        std::string bad;
+        defaults::ReadStatus status = defaults::read_file(
+            f.get(),
+            [&](const defaults::Entry &e) {
+                nvram_set_Platformlib(e.name.c_str(), e.value.c_str());
+                written = true;
+            },
+            bad);
+        if (status == defaults::ReadStatus::kNoHeader) {
+            std::printf("file format error!\n");
+            return -1;
+        }
+        if (status == defaults::ReadStatus::kBadLine) {
+            if (written) nvram_commit_Platformlib();
+            std::printf("buf=[%s],%s file format error!\n", bad.c_str(), kDefaultsPath);
+            return -1;
+        }
 
-    if (!personaliseSsid() && written) nvram_commit_Platformlib();
-    std::printf("ok setValue_all over\n ");
-    nvram_commit(1);
-    return 0;
+        if (!personalise_ssid() && written) nvram_commit_Platformlib();
+        std::printf("ok setValue_all over\n ");
+        nvram_commit(1);
+        return 0;
+    });
 }

@@ -1,8 +1,10 @@
 // The factory MAC addresses in the "Factory" and "art" flash partitions.
 #include "nexplatcommon.h"
 
+#include "eintr.h"
 #include "flash_access.h"
 #include "nexcommon.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "c_boundary.h"
 
 namespace {
 
@@ -25,31 +28,19 @@ constexpr off_t kArtWlanMac = 0x1002;
 constexpr int kReadOnly = 0;
 constexpr int kReadWrite = 2;
 
-struct Fd {
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
-int readSix(const char *partition, off_t offset, unsigned char *out)
+int read_six(const char *partition, off_t offset, unsigned char *out)
 {
     if (!out) return -1;
-    Fd fd{mtdOpenComlib(partition, kReadOnly)};
-    if (fd.fd < 0) {
+    base::UniqueFd fd(mtdOpenComlib(partition, kReadOnly));
+    if (!fd) {
         std::fputs("Could not open mtd device\n", stderr);
         return -1;
     }
-    if (lseek(fd.fd, offset, SEEK_SET) < 0) return -1;
-    ssize_t n;
-    do
-        n = read(fd.fd, out, kMacLength);
-    while (n < 0 && errno == EINTR);
-    return static_cast<int>(n);
+    if (lseek(fd.get(), offset, SEEK_SET) < 0) return -1;
+    return static_cast<int>(base::retry_eintr([&] { return read(fd.get(), out, kMacLength); }));
 }
 
-int formatMac(int (*reader)(unsigned char *), char *text)
+int format_mac(int (*reader)(unsigned char *), char *text)
 {
     if (!text) return 0;
     unsigned char m[kMacLength] = {};
@@ -62,37 +53,42 @@ int formatMac(int (*reader)(unsigned char *), char *text)
 
 extern "C" int flash_read_wlan_mac_ar9331(unsigned char *mac)
 {
-    return readSix("art", kArtWlanMac, mac);
+    return base::c_boundary<int>(-1, [&]() -> int { return read_six("art", kArtWlanMac, mac); });
 }
 
 extern "C" int flashReadWirelessMacPlatformlib(unsigned char *mac)
 {
-    return readSix("Factory", kFactoryWlanMac, mac);
+    return base::c_boundary<int>(
+        -1, [&]() -> int { return read_six("Factory", kFactoryWlanMac, mac); });
 }
 
 extern "C" int flashReadWlanNetMacPlatformlib(unsigned char *mac)
 {
-    return flashReadWirelessMacPlatformlib(mac);
+    return base::c_boundary<int>(-1, [&]() -> int { return flashReadWirelessMacPlatformlib(mac); });
 }
 
 extern "C" int flashReadWanMacPlatformlib(unsigned char *mac)
 {
-    return readSix("Factory", kFactoryWanMac, mac);
+    return base::c_boundary<int>(-1,
+                                 [&]() -> int { return read_six("Factory", kFactoryWanMac, mac); });
 }
 
 extern "C" int flashReadNicConfPlatformlib(unsigned char *bytes)
 {
-    return readSix("Factory", kFactoryNicConf, bytes);
+    return base::c_boundary<int>(
+        -1, [&]() -> int { return read_six("Factory", kFactoryNicConf, bytes); });
 }
 
 extern "C" int getWlanMacFromFlashPlatformlib(char *text)
 {
-    return formatMac(flashReadWlanNetMacPlatformlib, text);
+    return base::c_boundary<int>(
+        0, [&]() -> int { return format_mac(flashReadWlanNetMacPlatformlib, text); });
 }
 
 extern "C" int getFormatWanMacFromFlashPlatformlib(char *text)
 {
-    return formatMac(flashReadWanMacPlatformlib, text);
+    return base::c_boundary<int>(
+        0, [&]() -> int { return format_mac(flashReadWanMacPlatformlib, text); });
 }
 
 // The block holding the address is read, patched, erased and written back:
@@ -100,16 +96,18 @@ extern "C" int getFormatWanMacFromFlashPlatformlib(char *text)
 // the old and new address behind while reporting success.
 extern "C" int writeWlanMacToFlashPlatformlib(const char *text)
 {
-    if (!text) return 0;
-    unsigned int f[kMacLength];
-    if (std::sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x:", &f[0], &f[1], &f[2], &f[3], &f[4],
-                    &f[5]) < kMacLength)
-        return 0;
-    unsigned char mac[kMacLength];
-    for (int i = 0; i < kMacLength; ++i)
-        mac[i] = static_cast<unsigned char>(f[i]);
-    Fd fd{mtdOpenComlib("Factory", kReadWrite)};
-    if (fd.fd < 0) return 0;
-    if (flash::writeRangeAt(fd.fd, mac, kFactoryWlanMac, kMacLength) < 0) return 0;
-    return 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!text) return 0;
+        unsigned int f[kMacLength];
+        if (std::sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x:", &f[0], &f[1], &f[2], &f[3], &f[4],
+                        &f[5]) < kMacLength)
+            return 0;
+        unsigned char mac[kMacLength];
+        for (int i = 0; i < kMacLength; ++i)
+            mac[i] = static_cast<unsigned char>(f[i]);
+        base::UniqueFd fd(mtdOpenComlib("Factory", kReadWrite));
+        if (!fd) return 0;
+        if (flash::write_range_at(fd.get(), mac, kFactoryWlanMac, kMacLength) < 0) return 0;
+        return 1;
+    });
 }

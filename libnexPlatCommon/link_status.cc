@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "c_boundary.h"
 
 namespace {
 
@@ -30,37 +31,41 @@ struct SwitchReg {
 
 extern "C" int getWanPortPhyStatusPlatformlib(void)
 {
-    platform::Pipe p("ubus call network.device status");
-    if (!p) return 0;
-    char line[kUbusLine];
-    // In the device dump the member after the one naming "eth1" is
-    // "external", and the fourth member after that is the carrier flag.
-    while (std::fgets(line, sizeof line, p.get())) {
-        if (!std::strstr(line, "eth1")) continue;
-        if (!std::fgets(line, sizeof line, p.get())) return 0;
-        if (!std::strstr(line, "exter")) continue;
-        for (int i = 0; i < 4; ++i)
+    return base::c_boundary<int>(0, [&]() -> int {
+        base::UniquePipe p = base::open_pipe("ubus call network.device status");
+        if (!p) return 0;
+        char line[kUbusLine];
+        // In the device dump the member after the one naming "eth1" is
+        // "external", and the fourth member after that is the carrier flag.
+        while (std::fgets(line, sizeof line, p.get())) {
+            if (!std::strstr(line, "eth1")) continue;
             if (!std::fgets(line, sizeof line, p.get())) return 0;
-        return std::strstr(line, "true") ? 1 : 0;
-    }
-    return 0;
+            if (!std::strstr(line, "exter")) continue;
+            for (int i = 0; i < 4; ++i)
+                if (!std::fgets(line, sizeof line, p.get())) return 0;
+            return std::strstr(line, "true") ? 1 : 0;
+        }
+        return 0;
+    });
 }
 
 extern "C" int getPortPhyStatusPlatformlib(int port)
 {
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return 0;
-    SwitchReg r{(static_cast<uint32_t>(port) << 8) + kPortStatusReg, 0};
-    ifreq ifr;
-    std::memset(&ifr, 0, sizeof ifr);
-    std::strncpy(ifr.ifr_name, getLanIfNamePlatformlib(), IFNAMSIZ - 1);
-    ifr.ifr_data = reinterpret_cast<char *>(&r);
-    int rc = ioctl(s, kSwitchRegRead, &ifr);
-    close(s);
-    if (rc < 0) {
-        std::printf("[%s][%d] rtn[%d] \n", "getPortPhyStatusPlatformlib", 941, 0);
-        return 0;
-    }
-    std::printf("reg.val =%08x\n", r.val);
-    return static_cast<int>(r.val & 1);
+    return base::c_boundary<int>(0, [&]() -> int {
+        int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (s < 0) return 0;
+        SwitchReg r{(static_cast<uint32_t>(port) << 8) + kPortStatusReg, 0};
+        ifreq ifr;
+        std::memset(&ifr, 0, sizeof ifr);
+        std::strncpy(ifr.ifr_name, getLanIfNamePlatformlib(), IFNAMSIZ - 1);
+        ifr.ifr_data = reinterpret_cast<char *>(&r);
+        int rc = ioctl(s, kSwitchRegRead, &ifr);
+        close(s);
+        if (rc < 0) {
+            std::printf("[%s][%d] rtn[%d] \n", "getPortPhyStatusPlatformlib", 941, 0);
+            return 0;
+        }
+        std::printf("reg.val =%08x\n", r.val);
+        return static_cast<int>(r.val & 1);
+    });
 }

@@ -1,6 +1,7 @@
 // The platform library inside a simulated board: configuration through the
 // board's UCI store, the board's provisioned flash, its simulated tools
 // (driven by control files in $NEX_SIM/ctl) and its fixed paths.
+#include "fail_alloc.h"
 #include "nexplatcommon.h"
 
 #include "board_fixture.h"
@@ -25,13 +26,13 @@ using testing::Not;
 
 namespace {
 
-std::string simDir()
+std::string sim_dir()
 {
     const char *s = std::getenv("NEX_SIM");
     return s && *s ? s : "/sim";
 }
 
-std::string readFile(const std::string &path)
+std::string read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -39,19 +40,19 @@ std::string readFile(const std::string &path)
     return ss.str();
 }
 
-void writeFile(const std::string &path, const std::string &text)
+void write_file(const std::string &path, const std::string &text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 void ctl(const std::string &name, const std::string &text)
 {
-    writeFile(simDir() + "/ctl/" + name, text);
+    write_file(sim_dir() + "/ctl/" + name, text);
 }
 
 void unctl(const std::string &name)
 {
-    unlink((simDir() + "/ctl/" + name).c_str());
+    unlink((sim_dir() + "/ctl/" + name).c_str());
 }
 
 std::string nv(const char *name)
@@ -61,7 +62,7 @@ std::string nv(const char *name)
     return buf;
 }
 
-void setNv(const char *name, const char *value)
+void set_nv(const char *name, const char *value)
 {
     if (value)
         ASSERT_EQ(nvram_set_Platformlib(name, value), 0);
@@ -70,9 +71,9 @@ void setNv(const char *name, const char *value)
 }
 
 // The board interface's MAC as flash text: upper case.
-std::string ifMac(const char *ifname)
+std::string if_mac(const char *ifname)
 {
-    std::string mac = readFile(std::string("/sys/class/net/") + ifname + "/address");
+    std::string mac = read_file(std::string("/sys/class/net/") + ifname + "/address");
     mac.resize(17);
     for (char &c : mac)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -83,7 +84,7 @@ std::string ifMac(const char *ifname)
 
 TEST(PlatformConfig, ReadIsCutToTheBuffer)
 {
-    setNv("SSID1", "abcdefghijklmnopqrst");
+    set_nv("SSID1", "abcdefghijklmnopqrst");
     char buf[8];
     std::memset(buf, 'x', sizeof buf);
     EXPECT_EQ(nvram_get_Platformlib("SSID1", buf, sizeof buf), buf);
@@ -98,14 +99,14 @@ TEST(PlatformConfig, ModeCodes)
                                                  {"wisp", 3},  {"repeaterap", 4}, {"Router", 1},
                                                  {"bridge", 1}};
     for (auto [value, code] : work) {
-        setNv("workMode", value);
+        set_nv("workMode", value);
         EXPECT_EQ(getWorkModePlatformlib(), code) << value;
     }
     const std::pair<const char *, const char *> set[] = {
         {"0", "static"}, {"1", "dhcp"}, {"2", "pppoe"}, {"3", "3g"},
         {"4", "pptp"},   {"5", "l2tp"}, {"9", "dhcp"},  {"-1", "dhcp"}};
     for (auto [code, stored] : set) {
-        setNv("wanMode", "static");
+        set_nv("wanMode", "static");
         EXPECT_EQ(setWanModePlatformlib(code), 0);
         EXPECT_EQ(nv("wanMode"), stored) << code;
         EXPECT_EQ(getWanModePlatformlib(),
@@ -139,13 +140,13 @@ TEST(PlatformConfig, WanInterfaceDecisionOrder)
         {"router", "pppoe", "disabled", "disabled", nullptr, "long U9300C", "eth2"},
     };
     for (const auto &c : cases) {
-        setNv("workMode", c.work);
-        setNv("wanMode", c.wan);
-        setNv("ApcliMode", c.apcli);
-        setNv("ApcliMode5G", c.apcli5);
-        setNv("dial3gdisabled", c.dial3gdisabled);
+        set_nv("workMode", c.work);
+        set_nv("wanMode", c.wan);
+        set_nv("ApcliMode", c.apcli);
+        set_nv("ApcliMode5G", c.apcli5);
+        set_nv("dial3gdisabled", c.dial3gdisabled);
         if (c.module)
-            writeFile(moduleinfo, c.module);
+            write_file(moduleinfo, c.module);
         else
             unlink(moduleinfo);
         EXPECT_STREQ(getWanIfNamePlatformlib(), c.want)
@@ -153,8 +154,8 @@ TEST(PlatformConfig, WanInterfaceDecisionOrder)
             << " dial3gdisabled " << (c.dial3gdisabled ? c.dial3gdisabled : "(none)") << " module "
             << (c.module ? c.module : "(none)");
     }
-    setNv("ApcliMode", "disabled");
-    setNv("ApcliMode5G", "disabled");
+    set_nv("ApcliMode", "disabled");
+    set_nv("ApcliMode5G", "disabled");
 }
 
 TEST(PlatformConfig, WanRockNameAndFixedNames)
@@ -165,7 +166,7 @@ TEST(PlatformConfig, WanRockNameAndFixedNames)
                                                            {"router", "eth1"},
                                                            {"ap", "eth1"}};
     for (auto [work, want] : cases) {
-        setNv("workMode", work);
+        set_nv("workMode", work);
         EXPECT_STREQ(getWanRockNamePlatformlib(), want) << work;
     }
     EXPECT_STREQ(getLanIfNamePlatformlib(), "br-lan");
@@ -197,7 +198,7 @@ TEST(PlatformConfig, WanDnsPair)
 
     EXPECT_EQ(setWandnsPlatformlib("", "1.1.1.1"), -1);
     EXPECT_EQ(setWandnsPlatformlib(nullptr, nullptr), -1);
-    setNv("wanDns", "1.2");
+    set_nv("wanDns", "1.2");
     std::strcpy(dns1, "old");
     EXPECT_EQ(getWandnsPlatformlib(dns1, dns2), -1);
     EXPECT_STREQ(dns1, "old");
@@ -206,11 +207,11 @@ TEST(PlatformConfig, WanDnsPair)
 TEST(PlatformConfig, ResolverFileScan)
 {
     const std::string path = "/tmp/resolv.test";
-    writeFile(path,
-              "# Interface lan\nnameserver 192.168.1.1\n"
-              "# Interface wan\nsearch lan\nnameserver 10.0.0.1\nnameserver 10.0.0.2\n"
-              "nameserver 10.0.0.3\n"
-              "# Interface wan6\nnameserver 10.6.6.6\n");
+    write_file(path,
+               "# Interface lan\nnameserver 192.168.1.1\n"
+               "# Interface wan\nsearch lan\nnameserver 10.0.0.1\nnameserver 10.0.0.2\n"
+               "nameserver 10.0.0.3\n"
+               "# Interface wan6\nnameserver 10.6.6.6\n");
     char dns1[16] = "x", dns2[16] = "y";
     EXPECT_EQ(getDnsByFilePlatformlib(path.c_str(), "wan", dns1, dns2), 1);
     EXPECT_STREQ(dns1, "10.0.0.1");
@@ -233,17 +234,17 @@ TEST(FactoryMac, ProvisionedBoardMatchesItsInterfaces)
 {
     char text[18];
     ASSERT_EQ(getWlanMacFromFlashPlatformlib(text), 1);
-    EXPECT_EQ(text, ifMac("wlan0"));
+    EXPECT_EQ(text, if_mac("wlan0"));
     ASSERT_EQ(getFormatWanMacFromFlashPlatformlib(text), 1);
-    EXPECT_EQ(text, ifMac("eth1"));
-    unsigned char art[6], wireless[6], wlanNet[6];
+    EXPECT_EQ(text, if_mac("eth1"));
+    unsigned char art[6], wireless[6], wlan_net[6];
     ASSERT_EQ(flash_read_wlan_mac_ar9331(art), 6);
     std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", art[0], art[1], art[2],
                   art[3], art[4], art[5]);
-    EXPECT_EQ(text, ifMac("wlan0"));  // the wireless (base) address the factory writer stored
+    EXPECT_EQ(text, if_mac("wlan0"));  // the wireless (base) address the factory writer stored
     ASSERT_EQ(flashReadWirelessMacPlatformlib(wireless), 6);
-    ASSERT_EQ(flashReadWlanNetMacPlatformlib(wlanNet), 6);
-    EXPECT_EQ(0, std::memcmp(wireless, wlanNet, 6));
+    ASSERT_EQ(flashReadWlanNetMacPlatformlib(wlan_net), 6);
+    EXPECT_EQ(0, std::memcmp(wireless, wlan_net, 6));
     EXPECT_EQ(0, std::memcmp(wireless, art, 6));
 }
 
@@ -325,33 +326,34 @@ Restore restore()
 
 TEST(DefaultRestore, CrlfFileWithCommentsAndEmptyValues)
 {
-    setNv("wanMode", "static");
-    writeFile(kDefaults,
-              "# factory defaults\r\nSSID1=before-header\r\n"
-              "Default\r\n\r\n#x=1\r\nSSID1=home\r\nHostName=My=Router\r\n"
-              "wanDns=\r\nwanMode=dhcp");
+    set_nv("wanMode", "static");
+    write_file(kDefaults,
+               "# factory defaults\r\nSSID1=before-header\r\n"
+               "Default\r\n\r\n#x=1\r\nSSID1=home\r\nHostName=My=Router\r\n"
+               "wanDns=\r\nwanMode=dhcp");
     Restore r = restore();
     ASSERT_EQ(r.result, 0) << r.out;
-    const std::string mac = ifMac("wlan0");
+    const std::string mac = if_mac("wlan0");
     const std::string suffix = mac.substr(9, 2) + mac.substr(12, 2) + mac.substr(15, 2);
     EXPECT_EQ(nv("SSID1"), "home-" + suffix);
     EXPECT_THAT(r.out,
                 HasSubstr("[systemRestorePlatformlib] Restore SSID to home-" + suffix + " \n"));
     EXPECT_THAT(r.out, HasSubstr("ok setValue_all over\n "));
     // Committed, values without the carriage return, "=" inside kept.
-    EXPECT_THAT(readFile("/etc/config/wireless"), HasSubstr("option ssid 'home-" + suffix + "'\n"));
-    EXPECT_THAT(readFile("/etc/config/system"), HasSubstr("option hostname 'My=Router'\n"));
-    const std::string network = readFile("/etc/config/network");
+    EXPECT_THAT(read_file("/etc/config/wireless"),
+                HasSubstr("option ssid 'home-" + suffix + "'\n"));
+    EXPECT_THAT(read_file("/etc/config/system"), HasSubstr("option hostname 'My=Router'\n"));
+    const std::string network = read_file("/etc/config/network");
     EXPECT_THAT(network, HasSubstr("option proto 'dhcp'\n"));
     EXPECT_THAT(network, HasSubstr("option dns ''\n"));
 }
 
 TEST(DefaultRestore, RefusesFilesWithoutHeader)
 {
-    setNv("SSID1", "unchanged");
+    set_nv("SSID1", "unchanged");
     for (const char *text :
          {"# only comments\n#SSID1=x\n", "SSID1=noheader\n", "Defaults\nSSID1=x\n"}) {
-        writeFile(kDefaults, text);
+        write_file(kDefaults, text);
         Restore r = restore();
         EXPECT_EQ(r.result, -1) << text;
         EXPECT_EQ(r.out, "file format error!\n") << text;
@@ -365,38 +367,58 @@ TEST(DefaultRestore, RefusesFilesWithoutHeader)
 
 TEST(DefaultRestore, MalformedLineStopsAfterCommittingWhatCameBefore)
 {
-    setNv("wanMode", "static");
+    set_nv("wanMode", "static");
     nvram_commit_Platformlib();
-    writeFile(kDefaults, "Default\nSSID1=good1\nHostName=good2\nHostName\nwanMode=pppoe\n");
+    write_file(kDefaults, "Default\nSSID1=good1\nHostName=good2\nHostName\nwanMode=pppoe\n");
     Restore r = restore();
     EXPECT_EQ(r.result, -1);
     EXPECT_THAT(r.out, HasSubstr("buf=[HostName\n],/webs/default.cfg file format error!\n"));
-    EXPECT_THAT(readFile("/etc/config/wireless"), HasSubstr("option ssid 'good1'\n"));
-    EXPECT_THAT(readFile("/etc/config/system"), HasSubstr("option hostname 'good2'\n"));
+    EXPECT_THAT(read_file("/etc/config/wireless"), HasSubstr("option ssid 'good1'\n"));
+    EXPECT_THAT(read_file("/etc/config/system"), HasSubstr("option hostname 'good2'\n"));
     EXPECT_EQ(nv("wanMode"), "static");
 }
 
 TEST(DefaultRestore, OverlongLineIsMalformed)
 {
-    writeFile(kDefaults, "Default\nSSID1=" + std::string(1100, 'a') + "\n");
+    write_file(kDefaults, "Default\nSSID1=" + std::string(1100, 'a') + "\n");
     Restore r = restore();
     EXPECT_EQ(r.result, -1);
     EXPECT_THAT(r.out, HasSubstr("file format error!"));
     EXPECT_THAT(nv("SSID1"), Not(HasSubstr("aaaa")));
 }
 
+// The limit holds for every line: the tail of a long comment or of a long line
+// before the header never counts as a line of its own.
+TEST(DefaultRestore, OverlongCommentOrPreambleLineIsMalformed)
+{
+    set_nv("SSID1", "unchanged");
+    nvram_commit_Platformlib();
+    const std::string pad(1023, 'x');
+    write_file(kDefaults, "Default\n#" + pad + "SSID1=fromtail\n");
+    Restore r = restore();
+    EXPECT_EQ(r.result, -1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("file format error!"));
+    EXPECT_EQ(nv("SSID1"), "unchanged");
+
+    write_file(kDefaults, pad + "Default\nSSID1=afterfakeheader\n");
+    r = restore();
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.out, "file format error!\n");
+    EXPECT_EQ(nv("SSID1"), "unchanged");
+}
+
 TEST(DefaultRestore, WithoutWirelessMacTheSsidStaysAsRestored)
 {
     PartitionImages images;  // no Factory partition on this flash
     images.add("art", 0x10000);
-    writeFile(kDefaults, "Default\nSSID1=plain\n");
+    write_file(kDefaults, "Default\nSSID1=plain\n");
     testing::internal::CaptureStderr();
     Restore r = restore();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(nv("SSID1"), "plain");
     EXPECT_THAT(r.out, Not(HasSubstr("Restore SSID")));
-    EXPECT_THAT(readFile("/etc/config/wireless"), HasSubstr("option ssid 'plain'\n"));
+    EXPECT_THAT(read_file("/etc/config/wireless"), HasSubstr("option ssid 'plain'\n"));
 }
 
 TEST(FirmwareCheck, ResultOfTheChecker)
@@ -415,21 +437,21 @@ TEST(FirmwareCheck, ResultOfTheChecker)
     unlink("/tmp/chkfirm");
     unlink("/tmp/tmpFW");
     unctl("fwverify");
-    EXPECT_THAT(readFile(simDir() + "/actions.log"), HasSubstr("fwverify /tmp/tmpFW\n"));
+    EXPECT_THAT(read_file(sim_dir() + "/actions.log"), HasSubstr("fwverify /tmp/tmpFW\n"));
 }
 
 TEST(DeviceChores, PhyPowerAndWanInfoFile)
 {
     EXPECT_EQ(switchPowerControlPlatformlib(4, 0), 1);
     EXPECT_EQ(switchPowerControlPlatformlib(2, 1), 1);
-    const std::string log = readFile(simDir() + "/actions.log");
+    const std::string log = read_file(sim_dir() + "/actions.log");
     EXPECT_THAT(log, HasSubstr("phyreg -s -p 4 -r 0 -v 0x3900\n"));
     EXPECT_THAT(log, HasSubstr("phyreg -s -p 2 -r 0 -v 0x3100\n"));
 
     ASSERT_EQ(
         saveWanInfoToFile("/tmp/waninfo", "10.0.0.2", "255.255.255.0", "10.0.0.1", "8.8.8.8", ""),
         1);
-    EXPECT_EQ(readFile("/tmp/waninfo"),
+    EXPECT_EQ(read_file("/tmp/waninfo"),
               "ip=10.0.0.2\nmask=255.255.255.0\ngateway=10.0.0.1\ndns1=8.8.8.8\ndns2=\n");
     EXPECT_EQ(saveWanInfoToFile("/tmp/no-such-dir/waninfo", "", "", "", "", ""), 0);
     EXPECT_EQ(ParseValidInfo("ESSID:\"\"", 2), 0);
@@ -526,16 +548,16 @@ TEST(WifiStatus, WpsCompleted)
 {
     unlink("/var/run/wpa-paired-wlan0");
     EXPECT_EQ(getWifiWpsStatusPlatformlib("wlan0"), 0);
-    writeFile("/var/run/wpa-paired-wlan0", "");
+    write_file("/var/run/wpa-paired-wlan0", "");
     EXPECT_EQ(getWifiWpsStatusPlatformlib("wlan0"), 1);
     unlink("/var/run/wpa-paired-wlan0");
 
     // Any line that says COMPLETED counts, whatever its field name: a
     // wpa_cli of another build placed first on PATH.
     mkdir("/tmp/otherbin", 0755);
-    writeFile("/tmp/otherbin/wpa_cli",
-              "#!/bin/sh\necho 'bssid=00:11:22:33:44:55'\n"
-              "echo 'wps: pairing COMPLETED'\n");
+    write_file("/tmp/otherbin/wpa_cli",
+               "#!/bin/sh\necho 'bssid=00:11:22:33:44:55'\n"
+               "echo 'wps: pairing COMPLETED'\n");
     chmod("/tmp/otherbin/wpa_cli", 0755);
     const std::string path = std::getenv("PATH");
     setenv("PATH", ("/tmp/otherbin:" + path).c_str(), 1);
@@ -566,7 +588,7 @@ TEST(WifiStatus, ActionsAndSiteSurvey)
 {
     EXPECT_EQ(disConnectAllsta24gPlatformlib(), 1);
     EXPECT_EQ(disConnectAllsta58gPlatformlib(), 1);
-    const std::string log = readFile(simDir() + "/actions.log");
+    const std::string log = read_file(sim_dir() + "/actions.log");
     EXPECT_THAT(log, HasSubstr("iwpriv ra0 set DisConnectAllSta=1\n"));
     EXPECT_THAT(log, HasSubstr("iwpriv rai0 set DisConnectAllSta=1\n"));
 
@@ -577,6 +599,29 @@ TEST(WifiStatus, ActionsAndSiteSurvey)
     std::istringstream lines(list);
     for (std::string line; std::getline(lines, line);)
         EXPECT_THAT(line, testing::ContainsRegex("Address|ESSID|Frequency|Quality|Encryption"));
+}
+
+}  // namespace
+
+namespace {
+
+// Out of memory inside the library: each function gives its failure result
+// and no exception reaches the caller.
+TEST(AllocFailure, FunctionsGiveTheirFailureResult)
+{
+    set_nv("SSID1", "kept-through-the-failure");
+    nvram_commit_Platformlib();
+    write_file(kDefaults, "Default\nSSID1=from-defaults-while-failing\n");
+    int restored;
+    testing::internal::CaptureStdout();
+    {
+        base::AllocFailure failing;
+        nvram_set_Platformlib("SSID1", "written-while-failing");
+        restored = systemRestorePlatformlib();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(restored, -1);
+    EXPECT_EQ(nv("SSID1"), "kept-through-the-failure");
 }
 
 }  // namespace

@@ -1,37 +1,19 @@
-// Small RAII and shell helpers the platform library's parts share.
+// The resource owners and shell words the platform library's parts share
+// (from base).
 #pragma once
-#include <cstdio>
+#include "shell_word.h"
+#include "stream.h"
 
-#include "command_runner.h"
 #include <optional>
 #include <string>
 
 namespace platform {
 
-// FILE* from fopen, closed on scope exit.
-class File {
-public:
-    File(const char *path, const char *mode) : f_(path ? std::fopen(path, mode) : nullptr) {}
-    ~File()
-    {
-        if (f_) std::fclose(f_);
-    }
-    File(const File &) = delete;
-    File &operator=(const File &) = delete;
-    FILE *get() const { return f_; }
-    explicit operator bool() const { return f_ != nullptr; }
-
-private:
-    FILE *f_;
-};
-
-// Read end of a command's output, closed and waited for on scope exit.
-class Pipe : public nexcommand::OutputPipe {
-public:
-    explicit Pipe(const std::string &cmd) : OutputPipe(cmd.c_str()) {}
-};
-
 // value as one single-quoted shell word; nullopt for a null value.
-std::optional<std::string> shellWord(const char *value);
+inline std::optional<std::string> shell_word(const char *value)
+{
+    if (!value) return std::nullopt;
+    return base::shell_word(value);
+}
 
 }  // namespace platform

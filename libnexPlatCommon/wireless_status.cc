@@ -3,6 +3,7 @@
 #include "nexplatcommon.h"
 
 #include "nexcommon.h"
+#include "number.h"
 #include "platform_io.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include "c_boundary.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr size_t kReadingMax = 31;
 const char kStationFile[] = "/tmp/extender_status";
 const char kAssocFile[] = "/tmp/iw_assoclist";
 
-bool isHeaderOrEmpty(const char *line)
+bool is_header_or_empty(const char *line)
 {
     return std::strlen(line) < kStationLineMin || std::strstr(line, "No station") ||
            std::strstr(line, "No information") || std::strstr(line, "ADDR");
@@ -36,9 +38,9 @@ bool isHeaderOrEmpty(const char *line)
 
 // Writes ifname's station list into file; false when the name cannot go
 // into a command.
-bool listStations(const char *ifname, const char *file)
+bool list_stations(const char *ifname, const char *file)
 {
-    auto word = platform::shellWord(ifname);
+    auto word = platform::shell_word(ifname);
     if (!word) return false;
     doSystemCmdComlib("wlanconfig %s list > %s", word->c_str(), file);
     return true;
@@ -51,21 +53,21 @@ constexpr size_t kSignalOut = 9;
 // given, every line that reads as active writes "-" and its 6th field
 // (the signal) there, so an earlier active line leaves its reading behind
 // even when a later one decides against.
-int lastStationActive(const char *ifname, char *out)
+int last_station_active(const char *ifname, char *out)
 {
-    if (!listStations(ifname, kStationFile)) return 0;
-    platform::File f(kStationFile, "r");
+    if (!list_stations(ifname, kStationFile)) return 0;
+    base::UniqueFile f = base::open_file(kStationFile, "r");
     if (!f) return 0;
     int result = 0;
     char line[kStationLine];
     while (std::memset(line, 0, sizeof line), std::fgets(line, sizeof line, f.get())) {
-        if (isHeaderOrEmpty(line)) continue;
+        if (is_header_or_empty(line)) continue;
         char mac[kStationLine], sig[kStationLine], idle[kStationLine];
         if (std::sscanf(line, "%s %*s %*s %*s %*s %s %*s %*s %s", mac, sig, idle) != 3) {
             result = 0;  // not a complete station line: nothing associated
             continue;
         }
-        int seconds = std::atoi(idle);
+        int seconds = base::decimal_int(idle);
         result = (seconds >= 0 && seconds <= kIdleLimit) ? 1 : 0;
         std::printf("idle time = %d\n", seconds);
         if (result && out) {
@@ -78,14 +80,14 @@ int lastStationActive(const char *ifname, char *out)
     return result;
 }
 
-std::string ifCommand(const char *prefix, const char *ifname, const char *suffix)
+std::string if_command(const char *prefix, const char *ifname, const char *suffix)
 {
-    auto word = platform::shellWord(ifname);
+    auto word = platform::shell_word(ifname);
     return word ? prefix + *word + suffix : std::string();
 }
 
 // Copies at most kReadingMax characters of [from, to) into out.
-void copyReading(const char *from, const char *to, char *out)
+void copy_reading(const char *from, const char *to, char *out)
 {
     size_t n = to > from ? static_cast<size_t>(to - from) : 0;
     if (n > kReadingMax) n = kReadingMax;
@@ -95,10 +97,10 @@ void copyReading(const char *from, const char *to, char *out)
 
 // Runs cmd (empty: nothing to run) and reads its output line by line into
 // line until one contains marker; the rest of the output is not read.
-bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToolLine])
+bool first_line_with(const std::string &cmd, const char *marker, char (&line)[kToolLine])
 {
     if (cmd.empty()) return false;
-    platform::Pipe p(cmd);
+    base::UniquePipe p = base::open_pipe(cmd.c_str());
     if (!p) return false;
     while (std::fgets(line, sizeof line, p.get()))
         if (std::strstr(line, marker)) return true;
@@ -109,106 +111,126 @@ bool firstLineWith(const std::string &cmd, const char *marker, char (&line)[kToo
 
 extern "C" int getWifiStaPhyStatusPlatformlib(const char *ifname)
 {
-    return lastStationActive(ifname, nullptr);
+    return base::c_boundary<int>(0, [&]() -> int { return last_station_active(ifname, nullptr); });
 }
 
 extern "C" int getWifiStaPhyStatusMorePlatformlib(const char *ifname, char *out)
 {
-    return lastStationActive(ifname, out);
+    return base::c_boundary<int>(0, [&]() -> int { return last_station_active(ifname, out); });
 }
 
 extern "C" int getWifiStaPhyStatusOldPlatformlib(const char *ifname)
 {
-    char line[kToolLine];
-    if (!firstLineWith(ifCommand("iwconfig ", ifname, ""), "Bit Rate:", line)) return 0;
-    return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        char line[kToolLine];
+        if (!first_line_with(if_command("iwconfig ", ifname, ""), "Bit Rate:", line)) return 0;
+        return std::strstr(line, "Bit Rate:0 kb") ? 0 : 1;
+    });
 }
 
 extern "C" int getWispPhyStatusPlatformlib(void)
 {
-    char text[kWispText] = {};
-    doShellComlib("iwconfig apcli0", text, sizeof text);
-    return std::strstr(text, "ESSID:\"\"") ? 0 : 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        char text[kWispText] = {};
+        doShellComlib("iwconfig apcli0", text, sizeof text);
+        return std::strstr(text, "ESSID:\"\"") ? 0 : 1;
+    });
 }
 
 extern "C" int getWifiWpsStatusPlatformlib(const char *ifname)
 {
-    char line[kToolLine];
-    return firstLineWith(ifCommand(" wpa_cli -i ", ifname, " status"), "COMPLETED", line) ? 1 : 0;
+    return base::c_boundary<int>(0, [&]() -> int {
+        char line[kToolLine];
+        return first_line_with(if_command(" wpa_cli -i ", ifname, " status"), "COMPLETED", line)
+                   ? 1
+                   : 0;
+    });
 }
 
 extern "C" int getWifiStaRssiAndQuaPlatformlib(const char *ifname, char *signal, char *quality)
 {
-    if (!signal || !quality) return 0;
-    std::string cmd = ifCommand("iwconfig ", ifname, "");
-    if (cmd.empty()) return 0;
-    platform::Pipe p(cmd);
-    if (!p) return 0;
-    char line[kToolLine];
-    while (std::fgets(line, sizeof line, p.get())) {
-        const char *q = std::strstr(line, "Link Quality");
-        const char *s = std::strstr(line, "Signal level");
-        if (!q || !s) continue;
-        int count = 0;
-        // "Link Quality=70/70  Signal level=-40 dBm": the reading runs from
-        // after the "=" to the "/" or to "dB".
-        if (const char *slash = std::strchr(q, '/')) {
-            copyReading(q + kMarkerWidth, slash, quality);
-            ++count;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!signal || !quality) return 0;
+        std::string cmd = if_command("iwconfig ", ifname, "");
+        if (cmd.empty()) return 0;
+        base::UniquePipe p = base::open_pipe(cmd.c_str());
+        if (!p) return 0;
+        char line[kToolLine];
+        while (std::fgets(line, sizeof line, p.get())) {
+            const char *q = std::strstr(line, "Link Quality");
+            const char *s = std::strstr(line, "Signal level");
+            if (!q || !s) continue;
+            int count = 0;
+            // "Link Quality=70/70  Signal level=-40 dBm": the reading runs from
+            // after the "=" to the "/" or to "dB".
+            if (const char *slash = std::strchr(q, '/')) {
+                copy_reading(q + kMarkerWidth, slash, quality);
+                ++count;
+            }
+            if (const char *db = std::strstr(s, "dB")) {
+                copy_reading(s + kMarkerWidth, db, signal);
+                ++count;
+            }
+            return count;
         }
-        if (const char *db = std::strstr(s, "dB")) {
-            copyReading(s + kMarkerWidth, db, signal);
-            ++count;
-        }
-        return count;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 extern "C" int appIsWirelessFormInterface(const char *ifname, const char *mac)
 {
-    if (!mac || !listStations(ifname, kAssocFile)) return 1;
-    platform::File f(kAssocFile, "r");
-    if (!f) {
-        std::printf("Open Falied!");
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (!mac || !list_stations(ifname, kAssocFile)) return 1;
+        base::UniqueFile f = base::open_file(kAssocFile, "r");
+        if (!f) {
+            std::printf("Open Falied!");
+            return 1;
+        }
+        char line[kAssocLine];
+        while (std::fgets(line, sizeof line, f.get())) {
+            char first[kAssocLine];
+            if (std::sscanf(line, "%s", first) == 1 && strcasecmp(first, mac) == 0) return 0;
+        }
         return 1;
-    }
-    char line[kAssocLine];
-    while (std::fgets(line, sizeof line, f.get())) {
-        char first[kAssocLine];
-        if (std::sscanf(line, "%s", first) == 1 && strcasecmp(first, mac) == 0) return 0;
-    }
-    return 1;
+    });
 }
 
 extern "C" int appIsWirelessClientPlatformlib(const char *mac)
 {
-    if (appIsWirelessFormInterface(getWlanIfNamePlatformlib(), mac) == 0) return 0;
-    return appIsWirelessFormInterface(getWlan5GIfNamePlatformlib(), mac);
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (appIsWirelessFormInterface(getWlanIfNamePlatformlib(), mac) == 0) return 0;
+        return appIsWirelessFormInterface(getWlan5GIfNamePlatformlib(), mac);
+    });
 }
 
 extern "C" int disConnectAllsta24gPlatformlib(void)
 {
-    if (std::system("iwpriv ra0 set DisConnectAllSta=1") != 0) {
-        // the outcome is not reported
-    }
-    return 1;
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (std::system("iwpriv ra0 set DisConnectAllSta=1") != 0) {
+            // the outcome is not reported
+        }
+        return 1;
+    });
 }
 
 extern "C" int disConnectAllsta58gPlatformlib(void)
 {
-    if (std::system("iwpriv rai0 set DisConnectAllSta=1") != 0) {
-        // the outcome is not reported
-    }
-    return 1;
+    return base::c_boundary<int>(1, [&]() -> int {
+        if (std::system("iwpriv rai0 set DisConnectAllSta=1") != 0) {
+            // the outcome is not reported
+        }
+        return 1;
+    });
 }
 
 extern "C" int getApListPlatformlib(char *buffer, int size, const char *ifname)
 {
-    if (!buffer) return 0;
-    auto word = platform::shellWord(ifname);
-    if (!word || size < 1) return 0;
-    doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(), " scanning",
-                         "\"Address|ESSID|Frequency|Quality|Encryption\"");
-    return 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!buffer) return 0;
+        auto word = platform::shell_word(ifname);
+        if (!word || size < 1) return 0;
+        doSysCmdOutbufComlib(buffer, size, "%s%s%s| grep -E %s", "iwlist ", word->c_str(),
+                             " scanning", "\"Address|ESSID|Frequency|Quality|Encryption\"");
+        return 1;
+    });
 }

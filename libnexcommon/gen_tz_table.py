@@ -447,6 +447,7 @@ PINNED = {
     "Africa/Casablanca": "WET0WEST,M3.5.0,M10.5.0/3",
     "Africa/El Aaiun": "WET0WEST,M3.5.0,M10.5.0/3",
     "Africa/Juba": "EAT-3",
+    "Africa/Windhoek": "WAT-1WAST,M9.1.0,M4.1.0",
     "America/Asuncion": "<-04>4<-03>,M10.1.0/0,M3.4.0/0",
     "America/Bahia Banderas": "CST6CDT,M4.1.0,M10.5.0",
     "America/Campo Grande": "<-04>4<-03>,M11.1.0/0,M2.3.0/0",

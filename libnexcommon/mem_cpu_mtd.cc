@@ -3,6 +3,7 @@
 #include "mem_cpu_mtd.h"
 
 #include "board.h"
+#include "mtd_list.h"
 #include "nexcommon.h"
 #include "resources.h"
 
@@ -10,10 +11,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include "c_boundary.h"
 
 namespace nexcommon {
 
-unsigned long roundMemTotal(unsigned long kb)
+unsigned long round_mem_total(unsigned long kb)
 {
     static const unsigned long sizes[] = {8192, 16384, 32768, 65536, 131072, 262144, 524288};
     if (kb <= 4096) return 0;
@@ -22,7 +24,7 @@ unsigned long roundMemTotal(unsigned long kb)
     return 1048576;
 }
 
-int memUsePercent(unsigned long total, unsigned long free)
+int mem_use_percent(unsigned long total, unsigned long free)
 {
     if (total == 0 || free == 0) return 0;
     // MemFree can only exceed the rounded total above 1 GB; that is no use.
@@ -30,7 +32,7 @@ int memUsePercent(unsigned long total, unsigned long free)
     return static_cast<int>((static_cast<unsigned long long>(total - free) * 100) / total);
 }
 
-int cpuUsePercent(long long total1, long long idle1, long long total2, long long idle2)
+int cpu_use_percent(long long total1, long long idle1, long long total2, long long idle2)
 {
     long long elapsed = total2 - total1;
     if (elapsed <= 0) return 1;
@@ -48,7 +50,7 @@ struct CpuSample {
 
 // The aggregate "cpu" line: user nice system idle iowait irq softirq steal
 // guest. 64-bit counters: the sum of long-running counters exceeds 32 bits.
-CpuSample readCpuLine(FILE *f)
+CpuSample read_cpu_line(FILE *f)
 {
     char line[128] = {};
     CpuSample s;
@@ -71,47 +73,50 @@ extern "C" {
 
 int getMemInfoComlib(unsigned long *total, unsigned long *free)
 {
-    unsigned long memTotal = 0, memFree = 0;
-    if (total) *total = 0;
-    if (free) *free = 0;
-    UniqueFile f = openFile("/proc/meminfo", "r");
-    if (!f) return 0;
-    char line[128];
-    while (readLineCut(f.get(), line, sizeof line)) {
-        char name[32] = {}, value[32] = {};
-        if (sscanf(line, "%31s %31s", name, value) != 2) continue;
-        if (strncmp(name, "MemTotal", 8) == 0)
-            memTotal = strtoul(value, nullptr, 10);
-        else if (strncmp(name, "MemFree", 7) == 0)
-            memFree = strtoul(value, nullptr, 10);
-    }
-    memTotal = roundMemTotal(memTotal);
-    if (total) *total = memTotal;
-    if (free) *free = memFree;
-    return memUsePercent(memTotal, memFree);
+    return base::c_boundary<int>(0, [&]() -> int {
+        unsigned long mem_total = 0, mem_free = 0;
+        if (total) *total = 0;
+        if (free) *free = 0;
+        UniqueFile f = open_file("/proc/meminfo", "r");
+        if (!f) return 0;
+        char line[128];
+        while (read_line_cut(f.get(), line, sizeof line)) {
+            char name[32] = {}, value[32] = {};
+            if (sscanf(line, "%31s %31s", name, value) != 2) continue;
+            if (strncmp(name, "MemTotal", 8) == 0)
+                mem_total = strtoul(value, nullptr, 10);
+            else if (strncmp(name, "MemFree", 7) == 0)
+                mem_free = strtoul(value, nullptr, 10);
+        }
+        mem_total = round_mem_total(mem_total);
+        if (total) *total = mem_total;
+        if (free) *free = mem_free;
+        return mem_use_percent(mem_total, mem_free);
+    });
 }
 
 int getCpuUsePercentComlib(void)
 {
-    UniqueFile f = openFile("/proc/stat", "r");
-    if (!f) return 0;
-    CpuSample first = readCpuLine(f.get());
-    sleep(1);
-    // /proc files are regenerated on every read from the start.
-    rewind(f.get());
-    CpuSample second = readCpuLine(f.get());
-    return cpuUsePercent(first.total, first.idle, second.total, second.idle);
+    return base::c_boundary<int>(0, [&]() -> int {
+        UniqueFile f = open_file("/proc/stat", "r");
+        if (!f) return 0;
+        CpuSample first = read_cpu_line(f.get());
+        sleep(1);
+        // /proc files are regenerated on every read from the start.
+        rewind(f.get());
+        CpuSample second = read_cpu_line(f.get());
+        return cpu_use_percent(first.total, first.idle, second.total, second.idle);
+    });
 }
 
 int mtdOpenComlib(const char *name, int flags)
 {
-    if (!name) return -1;
-    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
-    if (!mtd) return -1;
-    char line[80];
-    while (readLineCut(mtd.get(), line, sizeof line)) {
-        int dev = 0;
-        if (sscanf(line, "mtd%d:", &dev) != 1 || !strstr(line, name)) continue;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!name) return -1;
+        // The first line that contains the name anywhere, read in 80-byte pieces.
+        auto entry = board::find_mtd(name, board::MtdNameMatch::kLineContains, 80);
+        if (!entry) return -1;
+        const int dev = entry->number;
         char path[32];
         snprintf(path, sizeof path, "/dev/mtd/%d", dev);
         int fd = board_open(path, flags | O_CLOEXEC);
@@ -124,22 +129,17 @@ int mtdOpenComlib(const char *name, int flags)
             perror("open mtd err:");
         }
         return fd;
-    }
-    return -1;
+    });
 }
 
 int getMtdPartSizeComlib(const char *name)
 {
-    if (!name) return 0;
-    UniqueFile mtd(static_cast<FILE *>(board_fopen("/proc/mtd", "re")));
-    if (!mtd) return 0;
-    char line[128];
-    while (readLineCut(mtd.get(), line, sizeof line)) {
-        char dev[32] = {}, size[32] = {}, erase[32] = {}, part[32] = {};
-        if (sscanf(line, "%31s %31s %31s %31s", dev, size, erase, part) != 4) continue;
-        if (strcmp(part, name) == 0) return static_cast<int>(strtol(size, nullptr, 16));
-    }
-    return 0;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!name) return 0;
+        // The name column as printed, quotes included, read in 128-byte pieces.
+        auto entry = board::find_mtd(name, board::MtdNameMatch::kNameColumn, 128);
+        return entry ? static_cast<int>(entry->size) : 0;
+    });
 }
 
 }  // extern "C"

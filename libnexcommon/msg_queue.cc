@@ -1,6 +1,7 @@
 // The system-action message queue between the web daemon and the master
 // control daemon, and the small system log "/var/systemLog.txt".
 #include "nexcommon.h"
+#include "replace_file.h"
 #include "resources.h"
 
 #include <cstdarg>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "c_boundary.h"
 
 extern "C" {
 NEXCOMMON_API int msgqueue_id = -1;
@@ -47,17 +49,17 @@ int receive(comlibMsg_t *msg, int flags)
 constexpr std::size_t kLogLineMax = 255;  // entry lines as readers take them
 
 // Entry count from the first line; 0 when missing or not a number.
-int parseCount(const std::string &line)
+int parse_count(const std::string &line)
 {
     if (line.empty() || line[0] < '0' || line[0] > '9') return 0;
     return atoi(line.c_str());
 }
 
-std::vector<std::string> readLogLines(const char *path, int *count)
+std::vector<std::string> read_log_lines(const char *path, int *count)
 {
     std::vector<std::string> lines;
     *count = 0;
-    UniqueFile f = openFile(path, "r");
+    UniqueFile f = open_file(path, "r");
     if (!f) return lines;
     char *buf = nullptr;
     size_t cap = 0;
@@ -65,7 +67,7 @@ std::vector<std::string> readLogLines(const char *path, int *count)
     while (getline(&buf, &cap, f.get()) > 0) {
         std::string line(buf);
         if (first) {
-            *count = parseCount(line);
+            *count = parse_count(line);
             first = false;
             continue;
         }
@@ -76,26 +78,7 @@ std::vector<std::string> readLogLines(const char *path, int *count)
     return lines;
 }
 
-// Replaces path with content: a temporary file in the same directory renamed
-// over it, so a reader never sees a half-written log.
-void replaceFile(const char *path, const std::string &content)
-{
-    std::string tmp = std::string(path) + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    fchmod(fd, 0644);
-    UniqueFile f(fdopen(fd, "w"));
-    if (!f) {
-        close(fd);
-        unlink(tmp.c_str());
-        return;
-    }
-    bool ok = fwrite(content.data(), 1, content.size(), f.get()) == content.size();
-    ok = fclose(f.release()) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path) != 0) unlink(tmp.c_str());
-}
-
-std::string entryLine(int type, const char *format, va_list ap)
+std::string entry_line(int type, const char *format, va_list ap)
 {
     time_t now = time(nullptr);
     struct tm tm;
@@ -114,66 +97,14 @@ std::string entryLine(int type, const char *format, va_list ap)
     return std::string(line) + "\n";
 }
 
-}  // namespace
-}  // namespace nexcommon
-
-using namespace nexcommon;
-
-extern "C" {
-
-int InitMsgQueueComlib(void)
-{
-    if (msgqueue_id != -1) return -1;
-    key_t key = ftok("/var/", 120);
-    if (key == -1) return -2;
-    msgqueue_id = msgget(key, IPC_CREAT | 0660);
-    return msgqueue_id == -1 ? -3 : 0;
-}
-
-int removeMsgQueueComlib(void)
-{
-    if (msgqueue_id != -1) msgctl(msgqueue_id, IPC_RMID, nullptr);
-    msgqueue_id = -1;
-    return 0;
-}
-
-int sendMsgComlib(const comlibMsg_t *msg)
-{
-    if (!msg) return -1;
-    if (msgqueue_id == -1) InitMsgQueueComlib();
-    KernelMsg k;
-    memset(&k, 0, sizeof k);
-    k.mtype = msg->type;
-    memcpy(k.mtext, msg->text, sizeof k.mtext);
-    return msgsnd(msgqueue_id, &k, COMLIB_MSG_TEXT_SIZE, 0) == -1 ? -1 : 0;
-}
-
-int receiveMsgComlib(comlibMsg_t *msg)
-{
-    return receive(msg, IPC_NOWAIT | MSG_NOERROR);
-}
-
-int receiveMsgBlockComlib(comlibMsg_t *msg)
-{
-    return receive(msg, 0);
-}
-
-int printMsgComlib(const comlibMsg_t *msg)
-{
-    if (!msg) return 0;
-    printf("%s:%d:msg-type=%d,msg-text=%.*s\n", "printMsgComlib", 124, static_cast<int>(msg->type),
-           COMLIB_MSG_TEXT_SIZE, msg->text);
-    return 0;
-}
-
-void systemLogComlib(int type, const char *format, ...)
+void add_log_entry(int type, const char *format, va_list ap)
 {
     if (type == COMLIB_SYSLOG_CLEAR) {
-        replaceFile(COMLIB_SYSLOG_FILE, "000\n");
+        base::replace_file(COMLIB_SYSLOG_FILE, "000\n", 0644);
         return;
     }
     int count = 0;
-    std::vector<std::string> lines = readLogLines(COMLIB_SYSLOG_FILE, &count);
+    std::vector<std::string> lines = read_log_lines(COMLIB_SYSLOG_FILE, &count);
     if (count >= COMLIB_SYSLOG_MAX) {
         if (!lines.empty()) lines.erase(lines.begin());
         count = COMLIB_SYSLOG_MAX - 1;
@@ -183,11 +114,77 @@ void systemLogComlib(int type, const char *format, ...)
     std::string content(head);
     for (const std::string &line : lines)
         content += line;
+    content += entry_line(type, format, ap);
+    base::replace_file(COMLIB_SYSLOG_FILE, content, 0644);
+}
+
+}  // namespace
+}  // namespace nexcommon
+
+using namespace nexcommon;
+
+extern "C" {
+
+int InitMsgQueueComlib(void)
+{
+    return base::c_boundary<int>(-3, [&]() -> int {
+        if (msgqueue_id != -1) return -1;
+        key_t key = ftok("/var/", 120);
+        if (key == -1) return -2;
+        msgqueue_id = msgget(key, IPC_CREAT | 0660);
+        return msgqueue_id == -1 ? -3 : 0;
+    });
+}
+
+int removeMsgQueueComlib(void)
+{
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (msgqueue_id != -1) msgctl(msgqueue_id, IPC_RMID, nullptr);
+        msgqueue_id = -1;
+        return 0;
+    });
+}
+
+int sendMsgComlib(const comlibMsg_t *msg)
+{
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!msg) return -1;
+        if (msgqueue_id == -1) InitMsgQueueComlib();
+        KernelMsg k;
+        memset(&k, 0, sizeof k);
+        k.mtype = msg->type;
+        memcpy(k.mtext, msg->text, sizeof k.mtext);
+        return msgsnd(msgqueue_id, &k, COMLIB_MSG_TEXT_SIZE, 0) == -1 ? -1 : 0;
+    });
+}
+
+int receiveMsgComlib(comlibMsg_t *msg)
+{
+    return base::c_boundary<int>(-1,
+                                 [&]() -> int { return receive(msg, IPC_NOWAIT | MSG_NOERROR); });
+}
+
+int receiveMsgBlockComlib(comlibMsg_t *msg)
+{
+    return base::c_boundary<int>(-1, [&]() -> int { return receive(msg, 0); });
+}
+
+int printMsgComlib(const comlibMsg_t *msg)
+{
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!msg) return 0;
+        printf("%s:%d:msg-type=%d,msg-text=%.*s\n", "printMsgComlib", 124,
+               static_cast<int>(msg->type), COMLIB_MSG_TEXT_SIZE, msg->text);
+        return 0;
+    });
+}
+
+void systemLogComlib(int type, const char *format, ...)
+{
     va_list ap;
     va_start(ap, format);
-    content += entryLine(type, format, ap);
+    base::c_boundary_void([&] { add_log_entry(type, format, ap); });
     va_end(ap);
-    replaceFile(COMLIB_SYSLOG_FILE, content);
 }
 
 }  // extern "C"

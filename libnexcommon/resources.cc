@@ -4,14 +4,7 @@
 
 namespace nexcommon {
 
-UniqueFile openFile(const char *path, const char *mode)
-{
-    char withCloexec[8];
-    snprintf(withCloexec, sizeof withCloexec, "%se", mode);
-    return UniqueFile(fopen(path, withCloexec));
-}
-
-bool readLineCut(FILE *f, char *buf, int size)
+bool read_line_cut(FILE *f, char *buf, int size)
 {
     if (size < 2) return false;
     if (!fgets(buf, size, f)) return false;
@@ -24,7 +17,7 @@ bool readLineCut(FILE *f, char *buf, int size)
     return true;
 }
 
-void copyCut(char *dst, std::size_t size, const char *src)
+void copy_cut(char *dst, std::size_t size, const char *src)
 {
     if (size == 0) return;
     std::size_t len = strnlen(src, size - 1);

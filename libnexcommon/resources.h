@@ -1,61 +1,37 @@
-// RAII owners for the C resources the library uses, and small line helpers.
+// The resource owners the library uses (from base) and small line helpers.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
-#include <memory>
-#include <unistd.h>
+
+#include "stream.h"
+#include "unique_fd.h"
 
 namespace nexcommon {
 
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
-using UniqueFile = std::unique_ptr<FILE, FileCloser>;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(const UniqueFd &) = delete;
-    UniqueFd &operator=(const UniqueFd &) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// fopen with close-on-exec added to mode, so files never leak into the
-// commands the library runs.
-UniqueFile openFile(const char *path, const char *mode);
+using base::open_file;
+using base::open_pipe;
+using base::UniqueFd;
+using base::UniqueFile;
+using base::UniquePipe;
 
 // Reads one line into buf (at most size-1 characters, newline kept when it
 // fits). The rest of an over-long line is discarded, so a long line never
 // shows up as extra "lines". False at end of file.
-bool readLineCut(FILE *f, char *buf, int size);
+bool read_line_cut(FILE *f, char *buf, int size);
 
 // Copies src into dst of the given size, cut to size-1 characters.
-void copyCut(char *dst, std::size_t size, const char *src);
+void copy_cut(char *dst, std::size_t size, const char *src);
 
 // The 512-byte command buffer of the shell helpers: formats the command
 // (cut at 511 characters), echoes it when "/tmp/cmdprintout" exists and
 // returns vsnprintf's length.
 inline constexpr int kCmdSize = 512;
-int formatCommand(char (&cmd)[kCmdSize], const char *format, va_list ap);
+int format_command(char (&cmd)[kCmdSize], const char *format, va_list ap);
 
-// Runs a fixed command text (through the shell when it needs one) and waits for it.
-void runCommand(const char *cmd);
+// Runs a fixed command text (through the shell when it needs one) and waits
+// for it.
+void run_command(const char *cmd);
 
 }  // namespace nexcommon

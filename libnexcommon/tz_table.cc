@@ -56,7 +56,7 @@ const TzZone kTzZones[kTzZoneCount] = {
     {"Africa/Sao Tome", "GMT0"},
     {"Africa/Tripoli", "EET-2"},
     {"Africa/Tunis", "CET-1"},
-    {"Africa/Windhoek", "CAT-2"},
+    {"Africa/Windhoek", "WAT-1WAST,M9.1.0,M4.1.0"},
     {"America/Adak", "HST10HDT,M3.2.0,M11.1.0"},
     {"America/Anchorage", "AKST9AKDT,M3.2.0,M11.1.0"},
     {"America/Anguilla", "AST4"},

@@ -1,6 +1,5 @@
 // Value strings and info files: fields of separator-delimited lists, name=value
 // lines, members of ubus JSON output, the USB modem information files.
-#include "command_runner.h"
 #include "nexcommon.h"
 #include "resources.h"
 #include "value_string.h"
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include "c_boundary.h"
 
 namespace nexcommon {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 constexpr const char *kModemDir = "/var/usbmodem/";
 constexpr std::size_t kModemPathSize = 64;
 
-bool modemPath(const char *name, char (&path)[kModemPathSize])
+bool modem_path(const char *name, char (&path)[kModemPathSize])
 {
     int len = snprintf(path, sizeof path, "%s%s", kModemDir, name);
     return len >= 0 && len < static_cast<int>(sizeof path);
@@ -24,7 +24,7 @@ bool modemPath(const char *name, char (&path)[kModemPathSize])
 
 }  // namespace
 
-std::optional<std::string_view> nthField(std::string_view list, int n, char sep)
+std::optional<std::string_view> nth_field(std::string_view list, int n, char sep)
 {
     if (n < 0) return std::nullopt;
     for (int i = 0; i < n; ++i) {
@@ -35,7 +35,7 @@ std::optional<std::string_view> nthField(std::string_view list, int n, char sep)
     return list.substr(0, list.find(sep));
 }
 
-std::string deleteFields(std::string_view list, const int *index, int count, char sep)
+std::string delete_fields(std::string_view list, const int *index, int count, char sep)
 {
     std::string kept;
     bool first = true;
@@ -55,12 +55,12 @@ std::string deleteFields(std::string_view list, const int *index, int count, cha
     }
 }
 
-std::optional<std::string> ubusMemberValue(std::string_view line, std::string_view key)
+std::optional<std::string> ubus_member_value(std::string_view line, std::string_view key)
 {
     std::size_t at = line.find(key);
     if (at == std::string_view::npos) return std::nullopt;
-    const std::size_t afterKey = at + key.size();
-    std::size_t comma = line.find(',', afterKey);
+    const std::size_t after_key = at + key.size();
+    std::size_t comma = line.find(',', after_key);
     if (comma == std::string_view::npos) return std::nullopt;  // last member
     // key, closing quote, colon, blank (and the opening quote of a string)
     std::size_t end = comma;
@@ -69,8 +69,8 @@ std::optional<std::string> ubusMemberValue(std::string_view line, std::string_vi
         end = comma - 1;
         skip = 4;
     }
-    std::size_t start = afterKey + skip;
-    if (end < afterKey || start > end) return std::string();
+    std::size_t start = after_key + skip;
+    if (end < after_key || start > end) return std::string();
     return std::string(line.substr(start, end - start));
 }
 
@@ -82,81 +82,93 @@ extern "C" {
 
 int getNthValueSafeComlib(int n, const char *value, char delimit, char *result, int len)
 {
-    if (!value || !result || len < 1) return -1;
-    // A NUL separator cannot occur inside the list: the list is one field.
-    std::optional<std::string_view> field = nthField(value, n, delimit);
-    if (!field) return -1;
-    std::size_t flen = std::min(field->size(), static_cast<std::size_t>(len - 1));
-    memcpy(result, field->data(), flen);
-    result[flen] = '\0';
-    return 0;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!value || !result || len < 1) return -1;
+        // A NUL separator cannot occur inside the list: the list is one field.
+        std::optional<std::string_view> field = nth_field(value, n, delimit);
+        if (!field) return -1;
+        std::size_t flen = std::min(field->size(), static_cast<std::size_t>(len - 1));
+        memcpy(result, field->data(), flen);
+        result[flen] = '\0';
+        return 0;
+    });
 }
 
 int deleteNthValueMultiComlib(const int *index, int count, char *value, char delimit)
 {
-    if (!index || count < 1 || !value) return 0;
-    std::string kept = deleteFields(value, index, count, delimit);
-    // Never longer than the list it replaces.
-    memcpy(value, kept.c_str(), kept.size() + 1);
-    return 0;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!index || count < 1 || !value) return 0;
+        std::string kept = delete_fields(value, index, count, delimit);
+        // Never longer than the list it replaces.
+        memcpy(value, kept.c_str(), kept.size() + 1);
+        return 0;
+    });
 }
 
 int readValueByNameComlib(const char *name, char *value, const char *path)
 {
-    if (!name || !value || !path) return 0;
-    UniqueFile f = openFile(path, "r");
-    if (!f) return 0;
-    char line[256];
-    while (readLineCut(f.get(), line, sizeof line)) {
-        if (!strstr(line, name)) continue;
-        const char *eq = strchr(line, '=');
-        if (!eq) continue;  // a line without a value is no match
-        std::size_t len = strcspn(eq + 1, "\n");
-        memcpy(value, eq + 1, len);
-        value[len] = '\0';
-        return 1;
-    }
-    return 0;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!name || !value || !path) return 0;
+        UniqueFile f = open_file(path, "r");
+        if (!f) return 0;
+        char line[256];
+        while (read_line_cut(f.get(), line, sizeof line)) {
+            if (!strstr(line, name)) continue;
+            const char *eq = strchr(line, '=');
+            if (!eq) continue;  // a line without a value is no match
+            std::size_t len = strcspn(eq + 1, "\n");
+            memcpy(value, eq + 1, len);
+            value[len] = '\0';
+            return 1;
+        }
+        return 0;
+    });
 }
 
 int getValueFromUbusComlib(const char *cmd, const char *key, char *value)
 {
-    if (!cmd || !key || !value) return 0;
-    nexcommand::OutputPipe pipe(cmd);
-    if (!pipe) return 0;
-    char line[512];
-    while (readLineCut(pipe.get(), line, sizeof line)) {
-        line[strcspn(line, "\n")] = '\0';
-        if (std::optional<std::string> found = ubusMemberValue(line, key)) {
-            strcpy(value, found->c_str());  // at most a line: callers pass 512 bytes
-            return 1;
+    return base::c_boundary<int>(0, [&]() -> int {
+        if (!cmd || !key || !value) return 0;
+        UniquePipe pipe = open_pipe(cmd);
+        if (!pipe) return 0;
+        char line[512];
+        while (read_line_cut(pipe.get(), line, sizeof line)) {
+            line[strcspn(line, "\n")] = '\0';
+            if (std::optional<std::string> found = ubus_member_value(line, key)) {
+                strcpy(value, found->c_str());  // at most a line: callers pass 512 bytes
+                return 1;
+            }
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int File_Set_Modem_Info(const char *name, const char *text)
 {
-    char path[kModemPathSize];
-    if (!name || !modemPath(name, path)) return -1;
-    UniqueFile f = openFile(path, "w+");
-    if (!f) return -1;
-    if (text) fputs(text, f.get());
-    return 0;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        char path[kModemPathSize];
+        if (!name || !modem_path(name, path)) return -1;
+        UniqueFile f = open_file(path, "w+");
+        if (!f) return -1;
+        if (text) fputs(text, f.get());
+        return 0;
+    });
 }
 
 int File_Get_Modem_Info(const char *name, char *buf, int size)
 {
-    char path[kModemPathSize];
-    if (!name || !buf || !modemPath(name, path)) return -1;
-    UniqueFile f = openFile(path, "r");
-    if (!f) return -1;
-    if (size < 2) return 0;
-    if (!fgets(buf, size, f.get())) {
-        buf[0] = '\0';
-        return 0;
-    }
-    return 1;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        char path[kModemPathSize];
+        if (!name || !buf || !modem_path(name, path)) return -1;
+        UniqueFile f = open_file(path, "r");
+        if (!f) return -1;
+        if (size < 2) return 0;
+        if (!fgets(buf, size, f.get())) {
+            buf[0] = '\0';
+            return 0;
+        }
+        return 1;
+    });
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "nvtrans.h"
 #include "path_buffer.h"
 #include "uci_session.h"
+#include "c_boundary.h"
 
 using namespace nvtrans;
 
@@ -21,47 +22,51 @@ struct FreeDeleter {
 
 extern "C" NVTRANS_API int nvram_commit_from_uci(void)
 {
-    UciSession session;
-    if (!session) return -1;
-    char **raw = nullptr;
-    int listed = uci_list_configs(session.get(), &raw);
-    std::unique_ptr<char *, FreeDeleter> configs(raw);
-    if (listed != UCI_OK || !configs || !configs.get()[0]) {
-        debugLine(__func__, 254, "uci_list_configs or no config failed\n");
-        return -1;
-    }
-    for (char **name = configs.get(); *name; ++name) {
-        UciLookup lookup(session, *name);
-        if (!lookup.ok()) {
-            debugLine(__func__, 263, "%s", kFillFailed);
+    return base::c_boundary<int>(-1, [&]() -> int {
+        UciSession session;
+        if (!session) return -1;
+        char **raw = nullptr;
+        int listed = uci_list_configs(session.get(), &raw);
+        std::unique_ptr<char *, FreeDeleter> configs(raw);
+        if (listed != UCI_OK || !configs || !configs.get()[0]) {
+            debug_line("nvram_commit_from_uci", 254, "uci_list_configs or no config failed\n");
             return -1;
         }
-        if (uci_commit(session.get(), &lookup.ptr().p, false) != UCI_OK) {
-            debugLine(__func__, 268, "uci_commit failed\n");
-            return -1;
+        for (char **name = configs.get(); *name; ++name) {
+            UciLookup lookup(session, *name);
+            if (!lookup.ok()) {
+                debug_line("nvram_commit_from_uci", 263, "%s", kFillFailed);
+                return -1;
+            }
+            if (uci_commit(session.get(), &lookup.ptr().p, false) != UCI_OK) {
+                debug_line("nvram_commit_from_uci", 268, "uci_commit failed\n");
+                return -1;
+            }
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 extern "C" NVTRANS_API int nvram_commit_pacakge_from_uci(int blockIndex)
 {
-    UciSession session;
-    if (!session) return -1;
-    char path[kPathBuffer] = {};
-    if (!getFirstValidUci(blockIndex, path)) {
-        debugLine(__func__, 296, "get uci string failed!\n");
-        return -1;
-    }
-    UciLookup lookup(session, path);
-    if (!lookup.ok()) {
-        debugLine(__func__, 301, "%s", kFillFailed);
-        return -1;
-    }
-    debugLine(__func__, 306, "package = %s\n", lookup.packageName());
-    if (uci_commit(session.get(), &lookup.ptr().p, false) != UCI_OK) {
-        debugLine(__func__, 311, "uci_commit fail!\n");
-        return -1;
-    }
-    return 0;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        UciSession session;
+        if (!session) return -1;
+        char path[kPathBuffer] = {};
+        if (!getFirstValidUci(blockIndex, path)) {
+            debug_line("nvram_commit_pacakge_from_uci", 296, "get uci string failed!\n");
+            return -1;
+        }
+        UciLookup lookup(session, path);
+        if (!lookup.ok()) {
+            debug_line("nvram_commit_pacakge_from_uci", 301, "%s", kFillFailed);
+            return -1;
+        }
+        debug_line("nvram_commit_pacakge_from_uci", 306, "package = %s\n", lookup.package_name());
+        if (uci_commit(session.get(), &lookup.ptr().p, false) != UCI_OK) {
+            debug_line("nvram_commit_pacakge_from_uci", 311, "uci_commit fail!\n");
+            return -1;
+        }
+        return 0;
+    });
 }

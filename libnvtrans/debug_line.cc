@@ -5,7 +5,7 @@
 
 namespace nvtrans {
 
-void debugLine(const char *function, int line, const char *format, ...)
+void debug_line(const char *function, int line, const char *format, ...)
 {
     std::printf("function:[%s], line:[%05d]DBG:", function, line);
     va_list ap;

@@ -5,7 +5,7 @@
 
 namespace nvtrans {
 
-void debugLine(const char *function, int line, const char *format, ...)
+void debug_line(const char *function, int line, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
 }  // namespace nvtrans

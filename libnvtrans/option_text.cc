@@ -10,13 +10,13 @@ extern "C" {
 namespace nvtrans {
 namespace {
 
-bool hasWhitespace(const char *s)
+bool has_whitespace(const char *s)
 {
     return std::strpbrk(s, " \t\r\n") != nullptr;
 }
 
 // Writes element as a single-quoted shell word: ' becomes '\''.
-void printQuoted(const char *element)
+void print_quoted(const char *element)
 {
     for (const char *c = element; *c; ++c) {
         if (*c == '\'')
@@ -53,7 +53,7 @@ void TextBuffer::append(const char *text)
     data_[len_] = '\0';
 }
 
-void printShowLine(const char *name, const uci_option *option)
+void print_show_line(const char *name, const uci_option *option)
 {
     std::printf("'%s'=", name);
     if (!option) {
@@ -69,11 +69,11 @@ void printShowLine(const char *name, const uci_option *option)
             for (std::size_t i = 0; i < count; ++i) {
                 const char *element = uci_option_list_item(option, i);
                 std::printf("'%s'", i == 0 ? "" : " ");
-                if (!hasWhitespace(element)) {
+                if (!has_whitespace(element)) {
                     std::printf("'%s'", element);
                 } else {
                     std::printf("'%s'='", name);
-                    printQuoted(element);
+                    print_quoted(element);
                     std::putchar('\'');
                 }
             }
@@ -86,7 +86,7 @@ void printShowLine(const char *name, const uci_option *option)
     }
 }
 
-void buildValueText(const uci_option *option, TextBuffer &out)
+void build_value_text(const uci_option *option, TextBuffer &out)
 {
     if (!option) {
         out.assign(" ");
@@ -101,7 +101,7 @@ void buildValueText(const uci_option *option, TextBuffer &out)
             for (std::size_t i = 0; i < count; ++i) {
                 const char *element = uci_option_list_item(option, i);
                 out.append(i == 0 ? "" : " ");
-                if (!hasWhitespace(element)) out.append(element);
+                if (!has_whitespace(element)) out.append(element);
             }
             return;
         }

@@ -24,12 +24,12 @@ private:
 };
 
 // Prints the show line of name with option (NULL: the option does not exist).
-void printShowLine(const char *name, const uci_option *option);
+void print_show_line(const char *name, const uci_option *option);
 
 // Builds the value text of option into out: " " for a missing option, the
 // string of a string option; a list appends each element after its separator
 // ("" first, then " "), dropping elements that hold blanks or line breaks but
 // keeping their separators.
-void buildValueText(const uci_option *option, TextBuffer &out);
+void build_value_text(const uci_option *option, TextBuffer &out);
 
 }  // namespace nvtrans

@@ -8,6 +8,7 @@
 #include "package_cache.h"
 #include "path_buffer.h"
 #include "uci_session.h"
+#include "c_boundary.h"
 
 using namespace nvtrans;
 
@@ -20,85 +21,91 @@ constexpr const char *kFillFailed = "Fill 'packet', 'section', 'option' failed\n
 
 extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, char *value)
 {
-    if (!name || name[0] == '\0' || !value) {
-        debugLine(__func__, 115,
-                  "nvram_get_form_uci: NULL == name || 0 >= strlen(name) || "
-                  "NULL == value, result is true.");
-        return -1;
-    }
-    std::strcpy(value, " ");
-    TextBuffer out(value, NVTRANS_VALUE_MAX);
-    {
-        char path[kPathBuffer] = {};
-        if (!getUciFormNvram(blockIndex, name, path)) {
-            debugLine(__func__, 128, "%s", kConversionFailed);
-        } else {
-            UciLookup lookup(cached_context(path), path);
-            if (!lookup.ok())
-                debugLine(__func__, 134, "%s", kFillFailed);
-            else
-                buildValueText(lookup.option(), out);
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!name || name[0] == '\0' || !value) {
+            debug_line("nvram_get_form_uci", 115,
+                       "nvram_get_form_uci: NULL == name || 0 >= strlen(name) || "
+                       "NULL == value, result is true.");
+            return -1;
         }
-    }
-    if (value[0] == '\0') {
         std::strcpy(value, " ");
-        debugLine(__func__, 149, "get error!\n");
-        return -1;
-    }
-    return 0;
+        TextBuffer out(value, NVTRANS_VALUE_MAX);
+        {
+            char path[kPathBuffer] = {};
+            if (!getUciFormNvram(blockIndex, name, path)) {
+                debug_line("nvram_get_form_uci", 128, "%s", kConversionFailed);
+            } else {
+                UciLookup lookup(cached_context(path), path);
+                if (!lookup.ok())
+                    debug_line("nvram_get_form_uci", 134, "%s", kFillFailed);
+                else
+                    build_value_text(lookup.option(), out);
+            }
+        }
+        if (value[0] == '\0') {
+            std::strcpy(value, " ");
+            debug_line("nvram_get_form_uci", 149, "get error!\n");
+            return -1;
+        }
+        return 0;
+    });
 }
 
 extern "C" NVTRANS_API int nvram_set_form_uci(int blockIndex, const char *name, const char *value)
 {
-    if (!name || name[0] == '\0' || !value) {
-        debugLine(__func__, 166,
-                  "nvram_set_form_uci: NULL == name || 0 >= strlen(name) || "
-                  "NULL == value, result is true.");
-        return -1;
-    }
-    UciSession session;
-    if (!session) return -1;
-    char path[kPathBuffer] = {};
-    if (!getUciFormNvram(blockIndex, name, path)) {
-        debugLine(__func__, 175, "%s", kConversionFailed);
-        return -1;
-    }
-    std::string assignment = std::string(path) + "=" + value;
-    UciLookup lookup(session, assignment.c_str());
-    if (!lookup.ok()) {
-        debugLine(__func__, 182, "%s", kFillFailed);
-        return -1;
-    }
-    if (uci_set(session.get(), &lookup.ptr()) != UCI_OK ||
-        uci_save(session.get(), lookup.ptr().p) != UCI_OK) {
-        debugLine(__func__, 193, "set error!\n");
-        return -1;
-    }
-    // Look again rather than trust the handles the set may have replaced.
-    UciLookup now(session, path);
-    printShowLine(name, now.ok() ? now.option() : nullptr);
-    return 0;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!name || name[0] == '\0' || !value) {
+            debug_line("nvram_set_form_uci", 166,
+                       "nvram_set_form_uci: NULL == name || 0 >= strlen(name) || "
+                       "NULL == value, result is true.");
+            return -1;
+        }
+        UciSession session;
+        if (!session) return -1;
+        char path[kPathBuffer] = {};
+        if (!getUciFormNvram(blockIndex, name, path)) {
+            debug_line("nvram_set_form_uci", 175, "%s", kConversionFailed);
+            return -1;
+        }
+        std::string assignment = std::string(path) + "=" + value;
+        UciLookup lookup(session, assignment.c_str());
+        if (!lookup.ok()) {
+            debug_line("nvram_set_form_uci", 182, "%s", kFillFailed);
+            return -1;
+        }
+        if (uci_set(session.get(), &lookup.ptr()) != UCI_OK ||
+            uci_save(session.get(), lookup.ptr().p) != UCI_OK) {
+            debug_line("nvram_set_form_uci", 193, "set error!\n");
+            return -1;
+        }
+        // Look again rather than trust the handles the set may have replaced.
+        UciLookup now(session, path);
+        print_show_line(name, now.ok() ? now.option() : nullptr);
+        return 0;
+    });
 }
 
 extern "C" NVTRANS_API int nvram_unset_from_uci(int blockIndex, const char *name)
 {
-    // An empty name would match the first unnamed row of the table and delete
-    // an option no caller can name: refuse it like a null name.
-    if (!name || name[0] == '\0') return -1;
-    UciSession session;
-    if (!session) return -1;
-    char path[kPathBuffer] = {};
-    if (!getUciFormNvram(blockIndex, name, path)) {
-        debugLine(__func__, 219, "%s", kConversionFailed);
-        return -1;
-    }
-    UciLookup lookup(session, path);
-    if (!lookup.ok()) {
-        debugLine(__func__, 225, "%s", kFillFailed);
-        return -1;
-    }
-    // Without an option the reference names the section; deleting it would
-    // take every other option of the section along.
-    if (!lookup.option() || uci_delete(session.get(), &lookup.ptr()) != UCI_OK) return -1;
-    return uci_save(session.get(), lookup.ptr().p) == UCI_OK ? 0 : -1;
+    return base::c_boundary<int>(-1, [&]() -> int {
+        // An empty name would match the first unnamed row of the table and delete
+        // an option no caller can name: refuse it like a null name.
+        if (!name || name[0] == '\0') return -1;
+        UciSession session;
+        if (!session) return -1;
+        char path[kPathBuffer] = {};
+        if (!getUciFormNvram(blockIndex, name, path)) {
+            debug_line("nvram_unset_from_uci", 219, "%s", kConversionFailed);
+            return -1;
+        }
+        UciLookup lookup(session, path);
+        if (!lookup.ok()) {
+            debug_line("nvram_unset_from_uci", 225, "%s", kFillFailed);
+            return -1;
+        }
+        // Without an option the reference names the section; deleting it would
+        // take every other option of the section along.
+        if (!lookup.option() || uci_delete(session.get(), &lookup.ptr()) != UCI_OK) return -1;
+        return uci_save(session.get(), lookup.ptr().p) == UCI_OK ? 0 : -1;
+    });
 }

@@ -4,6 +4,9 @@
 // table is fixed; rows without a name ("") list further options of the
 // package; a lookup of a non-empty name never matches them.
 #include "nvtrans.h"
+#include <iterator>
+
+#include "c_boundary.h"
 
 // One table row per line, as the tables are read and reviewed.
 // clang-format off
@@ -1052,14 +1055,14 @@ const nvtrans_row kQvcloudServer[] = {
 // clang-format on
 
 // Each block's accessor pair, named after its stem.
-#define NVTRANS_ACCESSORS(stem)                                              \
-    extern "C" NVTRANS_API const nvtrans_row *getStrTrans##stem##Point(void) \
-    {                                                                        \
-        return k##stem;                                                      \
-    }                                                                        \
-    extern "C" NVTRANS_API int getTrans##stem##Length(void)                  \
-    {                                                                        \
-        return static_cast<int>(sizeof(k##stem) / sizeof(k##stem[0]));       \
+#define NVTRANS_ACCESSORS(stem)                                                          \
+    extern "C" NVTRANS_API const nvtrans_row *getStrTrans##stem##Point(void)             \
+    {                                                                                    \
+        return base::c_boundary<const nvtrans_row *>(nullptr, [] { return k##stem; });   \
+    }                                                                                    \
+    extern "C" NVTRANS_API int getTrans##stem##Length(void)                              \
+    {                                                                                    \
+        return base::c_boundary(0, [] { return static_cast<int>(std::size(k##stem)); }); \
     }
 
 NVTRANS_ACCESSORS(DDNS)
@@ -1145,7 +1148,7 @@ const BlockAccess kBlocks[NVTRANS_BLOCK_COUNT] = {
     NVTRANS_BLOCK(QvcloudServer)  // 35
 };
 
-const BlockAccess *blockAccess(int blockIndex)
+const BlockAccess *block_access(int blockIndex)
 {
     // blockIndex - 1 taken as unsigned: 0, negative and > 35 all fall out.
     unsigned slot = static_cast<unsigned>(blockIndex) - 1u;
@@ -1156,12 +1159,16 @@ const BlockAccess *blockAccess(int blockIndex)
 
 extern "C" NVTRANS_API const nvtrans_row *getTransNVPointFormFileFlag(int blockIndex)
 {
-    const BlockAccess *b = blockAccess(blockIndex);
-    return b ? b->table() : nullptr;
+    return base::c_boundary<const nvtrans_row *>(nullptr, [&]() -> const nvtrans_row * {
+        const BlockAccess *b = block_access(blockIndex);
+        return b ? b->table() : nullptr;
+    });
 }
 
 extern "C" NVTRANS_API int getTransNVLengthFormFileFlag(int blockIndex)
 {
-    const BlockAccess *b = blockAccess(blockIndex);
-    return b ? b->length() : 0;
+    return base::c_boundary<int>(0, [&]() -> int {
+        const BlockAccess *b = block_access(blockIndex);
+        return b ? b->length() : 0;
+    });
 }

@@ -40,7 +40,7 @@ public:
     bool ok() const { return result_ == UCI_OK; }
     uci_ptr &ptr() { return ptr_; }
     uci_option *option() const { return ptr_.o; }
-    const char *packageName() const;
+    const char *package_name() const;
 
 private:
     std::string text_;

@@ -7,12 +7,12 @@ extern "C" int qvnex_flash_read(const char *name, void *buffer, unsigned offset,
 {
     // A null name is an unknown partition: it fails with the open message.
     if (!buffer && length > 0) return -1;
-    return flash::readRange(name, buffer, offset, length);
+    return flash::read_range(name, buffer, offset, length);
 }
 
 extern "C" int qvnex_flash_write(const char *name, const void *data, unsigned offset,
                                  unsigned length)
 {
     if (!data && length > 0) return -1;
-    return flash::writeRange(name, data, offset, length);
+    return flash::write_range(name, data, offset, length);
 }

@@ -9,40 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_lock.h"
+
 namespace uci {
-
-Fd &Fd::operator=(Fd &&o) noexcept
-{
-    if (this != &o) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = o.release();
-    }
-    return *this;
-}
-
-Fd::~Fd()
-{
-    if (fd_ >= 0) ::close(fd_);
-}
-
-int Fd::release()
-{
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-namespace {
-
-int flock_retry(int fd, int op)
-{
-    while (::flock(fd, op) < 0) {
-        if (errno != EINTR) return errno;
-    }
-    return 0;
-}
-
-}  // namespace
 
 std::string dir_of(const std::string &path)
 {
@@ -124,23 +93,10 @@ int read_file(const std::string &path, std::string &out)
     return read_fd(fd.get(), out);
 }
 
-int write_all(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
-}
-
 Fd lock_file(const std::string &path)
 {
     Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (fd && flock_retry(fd.get(), LOCK_EX) != 0) return Fd();
+    if (fd && base::lock_fd(fd.get(), LOCK_EX) != 0) return Fd();
     return fd;
 }
 
@@ -148,7 +104,7 @@ int open_locked(const std::string &path, int flags, int lock, Fd &fd)
 {
     fd = Fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (!fd) return errno;
-    if (int e = flock_retry(fd.get(), lock)) {
+    if (int e = base::lock_fd(fd.get(), lock)) {
         fd = Fd();
         return e;
     }
@@ -171,7 +127,7 @@ int open_append_locked(const std::string &path, Fd &fd)
         fd = Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     }
     if (!fd) return errno;
-    return flock_retry(fd.get(), LOCK_EX);
+    return base::lock_fd(fd.get(), LOCK_EX);
 }
 
 int rewrite_fd(int fd, std::string_view data)

@@ -6,24 +6,13 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "eintr.h"
+#include "unique_fd.h"
+
 namespace uci {
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd &&o) noexcept : fd_(o.release()) {}
-    Fd &operator=(Fd &&o) noexcept;
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd();
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release();
-
-private:
-    int fd_ = -1;
-};
+using Fd = base::UniqueFd;
+using base::write_all;
 
 // Files larger than this are refused rather than read into memory.
 inline constexpr size_t kMaxFileSize = 16u << 20;
@@ -35,7 +24,6 @@ int read_fd(int fd, std::string &out, struct stat *st = nullptr);
 int read_file(const std::string &path, std::string &out);
 // Packages up to this size are read in one system call.
 inline constexpr size_t kFirstRead = 16384;
-int write_all(int fd, std::string_view data);
 
 // Opens (creating) path and holds an exclusive flock on it.
 Fd lock_file(const std::string &path);

@@ -169,6 +169,9 @@ bool Lexer::read_word(Word &w)
                 } else if (text_[pos_ + 1] == '\n') {
                     pos_ += 2;
                     newline(pos_ - 1);
+                } else if (text_[pos_ + 1] == '\0') {
+                    ++pos_;
+                    return fail("invalid character");  // no escape lets a NUL in
                 } else {
                     w.storage.push_back(text_[pos_ + 1]);
                     pos_ += 2;

@@ -156,6 +156,13 @@ TEST(Parser, EmbeddedNulAndOverlongLine)
     const std::string nul("config t n\noption o a\0b\n", 24);
     EXPECT_FALSE(uci::parse_package(nul, a, err));
     EXPECT_EQ(err.reason, "invalid character");
+    // Escaped or not: a value holding a NUL could not be written back readably.
+    uci_package escaped;
+    EXPECT_FALSE(
+        uci::parse_package(std::string("config t n\noption o a\\\0b\n", 25), escaped, err));
+    EXPECT_EQ(err.reason, "invalid character");
+    EXPECT_EQ(err.line, 2);
+    EXPECT_EQ(uci::parse_changes("p", std::string("p.n.o=a\\\0b\np.n='t'\n", 19)).size(), 1u);
 
     uci_package b;
     std::string longline = "config t n\noption o '" + std::string(uci::kMaxLine, 'x') + "'\n";

@@ -10,15 +10,15 @@
 
 namespace macwriter {
 
-std::vector<uint8_t> readArtImage()
+std::vector<uint8_t> read_art_image()
 {
-    flash::UniqueFd fd = flash::openPartition("art", O_RDONLY);
+    flash::UniqueFd fd = flash::open_partition("art", O_RDONLY);
     if (!fd.valid()) {
         std::fputs("Could not open mtd device\n", stderr);
         return {};
     }
     std::vector<uint8_t> image(kArtImageSize, 0);
-    if (flash::readAt(fd.get(), image.data(), image.size(), 0) !=
+    if (flash::read_at(fd.get(), image.data(), image.size(), 0) !=
         static_cast<long>(kArtImageSize)) {
         std::fputs("Reading from mtd failed\n", stderr);
         return {};
@@ -26,15 +26,15 @@ std::vector<uint8_t> readArtImage()
     return image;
 }
 
-void placeAddresses(std::vector<uint8_t> &image, const std::array<Mac, 4> &macs)
+void place_addresses(std::vector<uint8_t> &image, const std::array<Mac, 4> &macs)
 {
     for (size_t k = 0; k < macs.size(); ++k)
         std::copy(macs[k].begin(), macs[k].end(), image.begin() + kMacOffsets[k]);
 }
 
-bool writeArtImage(const std::vector<uint8_t> &image)
+bool write_art_image(const std::vector<uint8_t> &image)
 {
-    return flash::writeRange("art", image.data(), 0, static_cast<uint32_t>(image.size())) >= 0;
+    return flash::write_range("art", image.data(), 0, static_cast<uint32_t>(image.size())) >= 0;
 }
 
 }  // namespace macwriter

@@ -16,12 +16,12 @@ constexpr std::array<uint32_t, 4> kMacOffsets = {0x1002, 0x0006, 0x0000, 0x5002}
 
 // The whole image, or an empty vector when the partition cannot be opened or
 // yields fewer than kArtImageSize bytes (messages on standard error).
-std::vector<uint8_t> readArtImage();
+std::vector<uint8_t> read_art_image();
 
 // Puts the four addresses at their offsets.
-void placeAddresses(std::vector<uint8_t> &image, const std::array<Mac, 4> &macs);
+void place_addresses(std::vector<uint8_t> &image, const std::array<Mac, 4> &macs);
 
 // Writes the image back at offset 0, keeping the rest of its erase block.
-bool writeArtImage(const std::vector<uint8_t> &image);
+bool write_art_image(const std::vector<uint8_t> &image);
 
 }  // namespace macwriter

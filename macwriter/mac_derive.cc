@@ -7,7 +7,7 @@
 
 namespace macwriter {
 
-bool isValidBase(std::string_view base)
+bool is_valid_base(std::string_view base)
 {
     if (base.size() != 12) return false;
     for (char c : base)
@@ -15,9 +15,9 @@ bool isValidBase(std::string_view base)
     return true;
 }
 
-std::optional<std::array<Mac, 4>> deriveAddresses(std::string_view base)
+std::optional<std::array<Mac, 4>> derive_addresses(std::string_view base)
 {
-    if (!isValidBase(base)) return std::nullopt;
+    if (!is_valid_base(base)) return std::nullopt;
     // Head: the first two bytes as typed; tail: the last four as one 32-bit
     // number, counted up without carry into the head.
     const std::string head(base.substr(0, 4));

@@ -35,7 +35,7 @@ TEST(DeriveAddresses, CountsTheLastFourBytesWithoutCarry)
           {0xab, 0xcd, 0x00, 0x00, 0x00, 0x01}}},
     };
     for (const auto &c : cases) {
-        auto macs = macwriter::deriveAddresses(c.base);
+        auto macs = macwriter::derive_addresses(c.base);
         ASSERT_TRUE(macs) << c.base;
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ((*macs)[k], c.want[k]) << c.base << " +" << k;
@@ -46,7 +46,7 @@ TEST(DeriveAddresses, RejectsAnythingButTwelveHexDigits)
 {
     for (const char *bad : {"", "00aabbccdde", "00aabbccddeef", "00:aa:bb:cc:dd:ee", "00aabbccddeg",
                             "0xaabbccddee", " 0aabbccddee"})
-        EXPECT_FALSE(macwriter::deriveAddresses(bad)) << bad;
+        EXPECT_FALSE(macwriter::derive_addresses(bad)) << bad;
 }
 
 TEST(ArtImage, WritesOnlyTheAddressBytes)
@@ -54,26 +54,26 @@ TEST(ArtImage, WritesOnlyTheAddressBytes)
     PartitionImages images;
     images.add("u-boot", 0x40000);
     int art = images.add("art", 0x10000);
-    auto image = macwriter::readArtImage();
+    auto image = macwriter::read_art_image();
     ASSERT_EQ(image.size(), macwriter::kArtImageSize);
-    auto macs = *macwriter::deriveAddresses("00aabbccddee");
-    macwriter::placeAddresses(image, macs);
-    ASSERT_TRUE(macwriter::writeArtImage(image));
+    auto macs = *macwriter::derive_addresses("00aabbccddee");
+    macwriter::place_addresses(image, macs);
+    ASSERT_TRUE(macwriter::write_art_image(image));
 
     auto want = PartitionImages::pattern(0x10000);
     for (int k = 0; k < 4; ++k)
         std::copy(macs[k].begin(), macs[k].end(), want.begin() + macwriter::kMacOffsets[k]);
     EXPECT_EQ(images.read(art), want);
-    EXPECT_EQ(macwriter::readArtImage(), image);
+    EXPECT_EQ(macwriter::read_art_image(), image);
 }
 
 TEST(ArtImage, UnreadablePartitionGivesNoImage)
 {
     PartitionImages images;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(macwriter::readArtImage().empty());  // no "art" at all
-    images.add("art", 0x4000, 0x1000);               // shorter than the image
-    EXPECT_TRUE(macwriter::readArtImage().empty());
+    EXPECT_TRUE(macwriter::read_art_image().empty());  // no "art" at all
+    images.add("art", 0x4000, 0x1000);                 // shorter than the image
+    EXPECT_TRUE(macwriter::read_art_image().empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Could not open mtd device\nReading from mtd failed\n");
 }

@@ -1,6 +1,7 @@
-// nvtool: read, write, delete, list and commit configuration by nvram name.
-// Commands run left to right; the exit status is the last status-setting
-// command's result (-1 when none ran, 255 to the shell).
+// nvtool's commands: read, write, delete, list and commit configuration by
+// nvram name.
+#include "nvtool.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,13 +24,13 @@ constexpr std::size_t kGetallBuffer = 4096;
 // The fixed list setall writes: DDNS on with a provider.
 const char kSetallList[] = "DDNSEnabled=1\\DDNSProvider=dyndns.org";
 
-int usageError()
+int usage_error()
 {
     std::fputs(kUsage, stderr);
     return 1;
 }
 
-int runGet(const char *name)
+int run_get(const char *name)
 {
     int block = getUciBlockIndex(name);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kGetBuffer]());
@@ -38,7 +39,7 @@ int runGet(const char *name)
     return 0;
 }
 
-int runSet(const char *word)
+int run_set(const char *word)
 {
     const char *equals = std::strchr(word, '=');
     if (!equals) return -1;
@@ -47,12 +48,12 @@ int runSet(const char *word)
     return nvram_set_form_uci(block, name.c_str(), equals + 1);
 }
 
-int runUnset(const char *name)
+int run_unset(const char *name)
 {
     return nvram_unset_from_uci(getUciBlockIndex(name), name);
 }
 
-void runGetall()
+void run_getall()
 {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kGetallBuffer]());
     if (!buffer) return;
@@ -60,20 +61,20 @@ void runGetall()
     std::printf("%s\n", buffer.get());
 }
 
-void runSetall()
+void run_setall()
 {
     char list[sizeof kSetallList];
     std::memcpy(list, kSetallList, sizeof list);
     nvram_setall_form_uci(1, list);
 }
 
-void runShow()
+void run_show()
 {
     for (int block = 1; block <= NVTRANS_BLOCK_COUNT; ++block)
         nvram_show_from_uci(block);
 }
 
-bool takesArgument(const char *word)
+bool takes_argument(const char *word)
 {
     return std::strcmp(word, "get") == 0 || std::strcmp(word, "unset") == 0 ||
            std::strcmp(word, "set") == 0;
@@ -81,29 +82,29 @@ bool takesArgument(const char *word)
 
 }  // namespace
 
-int main(int argc, char **argv)
+int nvtool_main(int argc, char **argv)
 {
-    if (argc < 2) return usageError();
+    if (argc < 2) return usage_error();
     int status = -1;
     for (int i = 1; i < argc; ++i) {
         const char *word = argv[i];
         if (std::strcmp(word, "show") == 0) {
-            runShow();
-        } else if (takesArgument(word)) {
+            run_show();
+        } else if (takes_argument(word)) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "Command '%s' requires an argument!\n", word);
-                return usageError();
+                return usage_error();
             }
             const char *arg = argv[++i];
             switch (word[0]) {
                 case 'g':
-                    status = runGet(arg);
+                    status = run_get(arg);
                     break;
                 case 's':
-                    status = runSet(arg);
+                    status = run_set(arg);
                     break;
                 default:
-                    status = runUnset(arg);
+                    status = run_unset(arg);
                     break;
             }
         } else if (std::strcmp(word, "commit") == 0) {
@@ -114,12 +115,12 @@ int main(int argc, char **argv)
                 status = nvram_commit_from_uci();
             }
         } else if (std::strcmp(word, "getall") == 0) {
-            runGetall();
+            run_getall();
         } else if (std::strcmp(word, "setall") == 0) {
-            runSetall();
+            run_setall();
         } else {
             std::fprintf(stderr, "Unknown option '%s' !\n", word);
-            return usageError();
+            return usage_error();
         }
     }
     return status;

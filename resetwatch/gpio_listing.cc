@@ -2,27 +2,13 @@
 
 #include <cstring>
 
+#include "stream.h"
+
 namespace resetwatch {
 
 namespace {
 
 constexpr const char *kListingCommand = "cat /sys/kernel/debug/gpio";
-
-// Non-null pipe handle closed with pclose.
-class Pipe {
-public:
-    explicit Pipe(const char *cmd) : f_(popen(cmd, "r")) {}
-    ~Pipe()
-    {
-        if (f_) pclose(f_);
-    }
-    Pipe(const Pipe &) = delete;
-    Pipe &operator=(const Pipe &) = delete;
-    std::FILE *get() const { return f_; }
-
-private:
-    std::FILE *f_;
-};
 
 int level_of(const char *line)
 {
@@ -54,7 +40,7 @@ bool read_gpio_listing(std::FILE *in, ButtonState &state)
 bool poll_buttons(ButtonState &state)
 {
     state = ButtonState{};
-    Pipe pipe(kListingCommand);
+    base::UniquePipe pipe = base::open_pipe(kListingCommand);
     if (!pipe.get()) return false;
     return read_gpio_listing(pipe.get(), state);
 }

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Install the Debian packages the build, the simulated board and the tests need,
-# but only those that are missing.
+# but only those that are missing. `deps.sh fuzz` also installs what the
+# libFuzzer build needs (`make fuzz`): clang, its fuzzer and sanitizer runtimes
+# and llvm-symbolizer for readable reports.
 set -e
 PKGS="build-essential cmake pkg-config libjson-c-dev zlib1g-dev libcrypt-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 python3-pytest python3-pytest-xdist iproute2 iptables bridge-utils
-net-tools busybox psmisc util-linux procps faketime tzdata wrk nginx-light
+net-tools busybox dnsmasq-base psmisc util-linux procps faketime tzdata wrk nginx-light
 lighttpd lighttpd-modules-lua curl strace hyperfine time"
 # The browser for the web interface's tests: without it those tests are skipped,
 # so a failed install does not stop the build.
@@ -17,12 +19,35 @@ missing_of() {
   done
   echo "$m"
 }
+SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+updated=""
+update_once() {
+  [ -n "$updated" ] || $SUDO apt-get update -q
+  updated=1
+}
+
+if [ "${1:-}" = fuzz ]; then
+  missing=$(missing_of clang llvm)
+  if [ -n "$missing" ]; then
+    update_once
+    echo "installing:$missing"
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+  fi
+  # The runtimes come in the package named after clang's major version.
+  rt="libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+  missing=$(missing_of $rt)
+  if [ -n "$missing" ]; then
+    update_once
+    echo "installing:$missing"
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+  fi
+fi
+
 missing=$(missing_of $PKGS)
 missing_browser=$(missing_of $BROWSER_PKGS)
 [ -z "$missing$missing_browser" ] && exit 0
-SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
+update_once
 if [ -n "$missing" ]; then
   echo "installing:$missing"
   $SUDO apt-get install -y -q --no-install-recommends $missing

@@ -1,17 +1,22 @@
 #include "action_plan.h"
 
-#include <climits>
-#include <cstdlib>
-
 #include "nexcommon.h"
+#include "shell_word.h"
 
 namespace sysctld {
+
+using base::SystemAction;
 
 namespace {
 
 // The 802 command lives in a 128-byte buffer on the device; a time zone text
 // that does not fit is not written at all (a cut command would be broken).
 constexpr std::size_t kTzCommandSize = 128;
+
+constexpr const char *kStopProbeClient =
+    "pid=$(cat /var/run/udhcpc-brtest.pid 2>/dev/null) && "
+    "[ \"$(cat /proc/$pid/comm 2>/dev/null)\" = udhcpc ] && kill \"$pid\" && "
+    "for i in 1 2 3 4 5; do [ -e /proc/$pid ] || break; sleep 1; done";
 
 Step cmd(std::string text)
 {
@@ -26,10 +31,13 @@ void add_network_restart(std::vector<Step> &steps)
 }
 
 // A second address on the LAN bridge and a DHCP client on it, so the device
-// also gets an address from a DHCP server on the LAN side.
+// also gets an address from a DHCP server on the LAN side. The probe's earlier
+// client is found through its own pid file (checked to still be a udhcpc) and
+// stopped, and its end awaited so that its exit cannot remove the new
+// client's pid file; the WAN's DHCP client is never touched.
 void add_bridge_probe(std::vector<Step> &steps)
 {
-    steps.push_back(cmd("killall udhcpc"));
+    steps.push_back(cmd(kStopProbeClient));
     steps.push_back(cmd("ifconfig br-lan:1 192.168.77.77"));
     steps.push_back(cmd("udhcpc -i br-lan:1 -p /var/run/udhcpc-brtest.pid &"));
 }
@@ -38,9 +46,7 @@ void add_bridge_probe(std::vector<Step> &steps)
 // it can change the command.
 void add_time_zone(std::vector<Step> &steps, const std::string &tz)
 {
-    char quoted[COMLIB_MSG_TEXT_SIZE * 4 + 3];
-    if (!shellQuoteComlib(tz.c_str(), quoted, sizeof quoted)) return;
-    std::string command = std::string("echo ") + quoted + " > /etc/TZ";
+    std::string command = "echo " + base::shell_word(tz) + " > /etc/TZ";
     if (command.size() < kTzCommandSize) steps.push_back(cmd(std::move(command)));
 }
 
@@ -49,29 +55,31 @@ void add_time_zone(std::vector<Step> &steps, const std::string &tz)
 std::vector<Step> plan_action(const ActionInput &in)
 {
     std::vector<Step> steps;
-    switch (in.type) {
-        case 103:
+    switch (static_cast<SystemAction>(in.type)) {
+        case SystemAction::kWanChange:
             steps.push_back(cmd("sleep 1"));
             add_network_restart(steps);
-            add_bridge_probe(steps);
+            if (!in.lan_dhcpd_on) add_bridge_probe(steps);
             break;
-        case 200:
+        case SystemAction::kLanChange:
+            // The LAN address moves the remote-management redirect too.
             steps.push_back(cmd("sleep 1"));
             add_network_restart(steps);
+            steps.push_back(cmd("/etc/init.d/firewall restart"));
             break;
-        case 300:
+        case SystemAction::kReboot:
             steps.push_back(cmd("sleep 2 &&reboot &"));
             break;
-        case 301:
+        case SystemAction::kFactoryReset:
             steps.push_back(cmd("sleep 1"));
             steps.push_back(cmd("firstboot -y && sleep 2 && mtd -r erase rootfs_data"));
             break;
-        case 302:
+        case SystemAction::kFirmwareUpgrade:
             steps.push_back({StepKind::kPrint, "SYSTEM_UPGRADE:"});
             steps.push_back(cmd("sleep 1"));
             steps.push_back({StepKind::kSystem, "/sbin/sysupgrade /tmp/tmpFW &"});
             break;
-        case 401:
+        case SystemAction::kWirelessChange:
             add_network_restart(steps);
             steps.push_back(cmd("killall netprobe.sh"));
             steps.push_back(cmd("killall lampd"));
@@ -79,37 +87,38 @@ std::vector<Step> plan_action(const ActionInput &in)
             steps.push_back(cmd("lampd &"));
             if (!in.lan_dhcpd_on) add_bridge_probe(steps);
             break;
-        case 800:
-        case 801:
+        case SystemAction::kWireless24Change:
+            steps.push_back(cmd("wifi"));
+            break;
+        case SystemAction::kDdnsV4Change:
+        case SystemAction::kDdnsV6Change:
             steps.push_back(cmd("sleep 1"));
             steps.push_back(cmd("/etc/init.d/ddns restart"));
             break;
-        case 802:
+        case SystemAction::kTimeZoneChange:
             steps.push_back(cmd("sleep 1"));
             add_time_zone(steps, in.text);
             steps.push_back(cmd("/etc/init.d/sysntpd restart"));
             break;
-        case 803:
-        case 804:
-        case 805:
-        case 806:
-        case 807:
-        case 808:
-        case 809:
+        case SystemAction::kPortForwardChange:
+        case SystemAction::kDmzChange:
+        case SystemAction::kRemoteManagementChange:
+        case SystemAction::kPortFilterChange:
+        case SystemAction::kIpFilterChange:
+        case SystemAction::kMacFilterChange:
+        case SystemAction::kUrlFilterChange:
             steps.push_back(cmd("sleep 1"));
             steps.push_back(cmd("/etc/init.d/firewall restart"));
             break;
-        case 811:
+        case SystemAction::kCellularChange:
             steps.push_back(cmd("killall wanguard"));
             steps.push_back(cmd("sleep 1"));
             steps.push_back(cmd("wanguard &"));
             [[fallthrough]];
-        case 810:
+        case SystemAction::kVpnClientChange:
             steps.push_back(cmd("sleep 1"));
             add_network_restart(steps);
             steps.push_back(cmd("/etc/init.d/firewall restart"));
-            break;
-        default:
             break;
     }
     return steps;
@@ -121,16 +130,6 @@ std::string language_command(int lang_type)
                                          "ep", "el", "ru", "pu", "jp"};
     const char *file = (lang_type >= 0 && lang_type <= 9) ? kFiles[lang_type] : "sc";
     return std::string("cp -f /webs/static/js/lang") + file + ".js /webs/static/js/lang.js";
-}
-
-int decimal_value(const char *text)
-{
-    if (!text) return 0;
-    // strtol rather than atoi: an over-long number must not be undefined.
-    long v = std::strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
 }
 
 }  // namespace sysctld

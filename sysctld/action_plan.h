@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "system_action.h"
+
 namespace sysctld {
 
 // How one step of an action is carried out.
@@ -24,18 +26,14 @@ struct Step {
 struct ActionInput {
     int type = 0;
     std::string text;           // message text (type 802: the time zone string)
-    bool lan_dhcpd_on = false;  // lanDhcpdEnabled reads as a non-zero number (type 401)
+    bool lan_dhcpd_on = false;  // lanDhcpdEnabled reads as a non-zero number (103, 401)
 };
 
-// The steps for one message, in order. Unknown types (402 included) give none.
+// The steps for one message, in order. Unknown types give none.
 std::vector<Step> plan_action(const ActionInput &in);
 
 // The command that installs the language file of a langType value; values
 // outside 0..9 install the "langsc" file.
 std::string language_command(int lang_type);
-
-// Decimal value of an nvram text the way the daemon reads numbers: leading
-// blanks skipped, optional sign, digits; anything else reads as 0.
-int decimal_value(const char *text);
 
 }  // namespace sysctld

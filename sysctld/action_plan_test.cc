@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,11 @@ std::vector<std::string> texts(const std::vector<Step> &steps)
 
 const std::vector<std::string> kNetwork = {"/etc/init.d/network restart",
                                            "/etc/init.d/dnsmasq stop", "/etc/init.d/dnsmasq start"};
-const std::vector<std::string> kProbe = {"killall udhcpc", "ifconfig br-lan:1 192.168.77.77",
-                                         "udhcpc -i br-lan:1 -p /var/run/udhcpc-brtest.pid &"};
+const std::vector<std::string> kProbe = {
+    "pid=$(cat /var/run/udhcpc-brtest.pid 2>/dev/null) && "
+    "[ \"$(cat /proc/$pid/comm 2>/dev/null)\" = udhcpc ] && kill \"$pid\" && "
+    "for i in 1 2 3 4 5; do [ -e /proc/$pid ] || break; sleep 1; done",
+    "ifconfig br-lan:1 192.168.77.77", "udhcpc -i br-lan:1 -p /var/run/udhcpc-brtest.pid &"};
 
 std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts)
 {
@@ -40,8 +42,9 @@ TEST(ActionPlan, CommandSequencePerType)
         bool dhcpd_on;
         std::vector<std::string> expected;
     } cases[] = {
-        {103, true, join({{"sleep 1"}, kNetwork, kProbe})},
-        {200, true, join({{"sleep 1"}, kNetwork})},
+        {103, false, join({{"sleep 1"}, kNetwork, kProbe})},
+        {103, true, join({{"sleep 1"}, kNetwork})},
+        {200, true, join({{"sleep 1"}, kNetwork, firewall})},
         {300, true, {"sleep 2 &&reboot &"}},
         {301, true, {"sleep 1", "firstboot -y && sleep 2 && mtd -r erase rootfs_data"}},
         {401, true, join({kNetwork, sibling_restart})},
@@ -53,7 +56,7 @@ TEST(ActionPlan, CommandSequencePerType)
         {810, true, join({{"sleep 1"}, kNetwork, firewall})},
         {811, true,
          join({{"killall wanguard", "sleep 1", "wanguard &", "sleep 1"}, kNetwork, firewall})},
-        {402, false, {}},
+        {402, false, {"wifi"}},
         {0, false, {}},
         {999, false, {}},
     };
@@ -101,7 +104,7 @@ TEST(ActionPlan, TimeZoneIsOneQuotedWord)
     }
 }
 
-TEST(ActionPlan, LanguageFileAndNumbers)
+TEST(ActionPlan, LanguageFile)
 {
     EXPECT_EQ(language_command(0), "cp -f /webs/static/js/langen.js /webs/static/js/lang.js");
     EXPECT_EQ(language_command(8), "cp -f /webs/static/js/langpu.js /webs/static/js/lang.js");
@@ -109,13 +112,6 @@ TEST(ActionPlan, LanguageFileAndNumbers)
     for (int other : {1, 10, -1, 12345})
         EXPECT_EQ(language_command(other),
                   "cp -f /webs/static/js/langsc.js /webs/static/js/lang.js");
-
-    EXPECT_EQ(decimal_value(" "), 0);
-    EXPECT_EQ(decimal_value("abc"), 0);
-    EXPECT_EQ(decimal_value("1"), 1);
-    EXPECT_EQ(decimal_value(" 7x"), 7);
-    EXPECT_EQ(decimal_value("99999999999999999999"), INT_MAX);
-    EXPECT_EQ(decimal_value(nullptr), 0);
 }
 
 }  // namespace

@@ -9,16 +9,16 @@
 #include "action_plan.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
+#include "number.h"
 #include "startup.h"
 
 namespace {
 
 bool lan_dhcpd_on()
 {
-    char value[64];
-    std::memset(value, 0, sizeof value);
-    nvram_get_Platformlib("lanDhcpdEnabled", value, sizeof value);
-    return sysctld::decimal_value(value) != 0;
+    return base::read_decimal(64, [](char *value, int size) {
+               nvram_get_Platformlib("lanDhcpdEnabled", value, size);
+           }) != 0;
 }
 
 void run_step(const sysctld::Step &step)
@@ -41,7 +41,9 @@ void handle(const comlibMsg_t &msg)
     sysctld::ActionInput in;
     in.type = msg.type;
     in.text.assign(msg.text, strnlen(msg.text, sizeof msg.text));
-    if (in.type == 401) in.lan_dhcpd_on = lan_dhcpd_on();
+    const auto action = static_cast<base::SystemAction>(in.type);
+    if (action == base::SystemAction::kWanChange || action == base::SystemAction::kWirelessChange)
+        in.lan_dhcpd_on = lan_dhcpd_on();
     for (const auto &step : sysctld::plan_action(in)) {
         std::fflush(stdout);  // keep our lines ahead of the commands' output
         run_step(step);

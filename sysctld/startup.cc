@@ -7,6 +7,7 @@
 #include "action_plan.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
+#include "number.h"
 
 namespace sysctld {
 
@@ -20,10 +21,8 @@ char system_mode_of(int work_mode)
 
 int read_number(const char *name)
 {
-    char value[32];
-    std::memset(value, 0, sizeof value);
-    nvram_get_Platformlib(name, value, sizeof value);
-    return decimal_value(value);
+    return base::read_decimal(
+        32, [&](char *value, int size) { nvram_get_Platformlib(name, value, size); });
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "connection.h"
 
 #include <errno.h>
@@ -20,9 +21,7 @@ constexpr int kChunk = 4096;
 
 time_t monotonic_seconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec;
+    return static_cast<time_t>(base::monotonic_ms() / 1000);
 }
 
 // The client address a handler sees: a local front-end names the client in

@@ -30,7 +30,7 @@ class DispatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        closelog();
+        log_to_stdout();
         reply = json_object_new_object();
         logins.sweep(1000);
     }

@@ -40,7 +40,7 @@ void reply_add(json_object *reply, const char *key, json_object *value);
 int login(LoginTable &, Request &, json_object *);
 int login_account(LoginTable &, Request &, json_object *);
 // Status pages (status.cc).
-int main(LoginTable &, Request &, json_object *);
+int main_page(LoginTable &, Request &, json_object *);  // key "main"
 int mininfo(LoginTable &, Request &, json_object *);
 int rtime_info(LoginTable &, Request &, json_object *);
 int host_list(LoginTable &, Request &, json_object *);
@@ -52,5 +52,41 @@ int local_firmup(LoginTable &, Request &, json_object *);
 int workmode(LoginTable &, Request &, json_object *);
 int lang(LoginTable &, Request &, json_object *);
 int time_conf(LoginTable &, Request &, json_object *);
+// WAN page (wan.cc).
+int wan_conf(LoginTable &, Request &, json_object *);
+// LAN page (lan.cc).
+int lan_conf(LoginTable &, Request &, json_object *);
+// Wireless pages (wireless.cc).
+int wifi_ap(LoginTable &, Request &, json_object *);
+int wifi_ap5g(LoginTable &, Request &, json_object *);
+int wifi_level(LoginTable &, Request &, json_object *);
+int guest_ap(LoginTable &, Request &, json_object *);
+// Setup wizard (wizard.cc).
+int wzd_conf(LoginTable &, Request &, json_object *);
+// DDNS and time (ddns_ntp.cc).
+int ddnsv4_conf(LoginTable &, Request &, json_object *);
+int ddnsv6_conf(LoginTable &, Request &, json_object *);
+int ntp_conf(LoginTable &, Request &, json_object *);
+// Firewall lists, DMZ host and remote management (firewall_lists.cc).
+int portforward_list(LoginTable &, Request &, json_object *);
+int dportfilter_list(LoginTable &, Request &, json_object *);
+int sipfilter_list(LoginTable &, Request &, json_object *);
+int smacfilter_list(LoginTable &, Request &, json_object *);
+int urlfilter_list(LoginTable &, Request &, json_object *);
+int dmz_conf(LoginTable &, Request &, json_object *);
+int webrm_conf(LoginTable &, Request &, json_object *);
+// Firewall rule edits (firewall_edit.cc).
+int portforward_conf(LoginTable &, Request &, json_object *);
+int dportfilter_conf(LoginTable &, Request &, json_object *);
+int sipfilter_conf(LoginTable &, Request &, json_object *);
+int smacfilter_conf(LoginTable &, Request &, json_object *);
+int urlfilter_conf(LoginTable &, Request &, json_object *);
+// VPN client (vpn_client.cc).
+int cvpnclient_conf(LoginTable &, Request &, json_object *);
+// Cellular modem (cellular.cc).
+int g4_conf(LoginTable &, Request &, json_object *);
+// WISP and site survey (wisp.cc).
+int ap_list(LoginTable &, Request &, json_object *);
+int wisp_conf(LoginTable &, Request &, json_object *);
 
 }  // namespace webapid

@@ -12,7 +12,7 @@ namespace {
 class HttpRequestTest : public ::testing::Test {
 protected:
     // Log lines go to standard output: nothing outside the test touches the host.
-    void SetUp() override { closelog(); }
+    void SetUp() override { log_to_stdout(); }
 
     ReadCheck check(const std::string &raw)
     {

@@ -1,9 +1,32 @@
 #include "input_check.h"
 
 #include <ctype.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace webapid {
+namespace {
+
+// The four fields of an address that passed check_ipv4, as one number; false
+// when a field is empty.
+bool address_value(const char *text, uint32_t *value)
+{
+    if (check_ipv4(text) != 0) return false;
+    uint32_t result = 0;
+    const char *p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (!isdigit(static_cast<unsigned char>(*p))) return false;  // empty field
+        uint32_t field = 0;
+        while (isdigit(static_cast<unsigned char>(*p)))
+            field = field * 10 + (*p++ - '0');
+        result = (result << 8) | field;
+        if (*p == '.') ++p;
+    }
+    *value = result;
+    return true;
+}
+
+}  // namespace
 
 int check_ipv4(const char *text)
 {
@@ -35,6 +58,37 @@ int check_mac(const char *text)
         if (!ok) return -1;  // also stops at a NUL before position 17
     }
     return text[17] == '\0' ? 0 : -1;
+}
+
+int check_host_ipv4(const char *text)
+{
+    uint32_t a = 0;
+    if (!address_value(text, &a)) return -1;
+    const uint32_t top = a >> 24;
+    if (a == 0 || a == 0xFFFFFFFFu || top == 127 || (top >= 224 && top <= 239)) return -1;
+    return 0;
+}
+
+int check_netmask(const char *text)
+{
+    uint32_t m = 0;
+    if (!address_value(text, &m) || m == 0) return -1;
+    // Contiguous from the top: the zero bits below the ones form 2^k - 1.
+    const uint32_t host = ~m;
+    return (host & (host + 1)) == 0 ? 0 : -1;
+}
+
+int check_mtu(const char *text)
+{
+    if (!text) return -1;
+    size_t len = strlen(text);
+    if (len == 0 || len > 7) return -1;
+    long value = 0;
+    for (const char *p = text; *p; ++p) {
+        if (!isdigit(static_cast<unsigned char>(*p))) return -1;
+        value = value * 10 + (*p - '0');  // at most 7 digits
+    }
+    return value >= 576 && value <= 1500 ? 0 : -1;
 }
 
 }  // namespace webapid

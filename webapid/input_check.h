@@ -9,4 +9,16 @@ int check_ipv4(const char *text);
 // 0 when text is exactly XX:XX:XX:XX:XX:XX with hexadecimal digits of either case.
 int check_mac(const char *text);
 
+// Addresses the device gives itself or routes through, where a wrong one would
+// cut the administrator off. 0 when text passes check_ipv4, has no empty field
+// and is none of 0.0.0.0, 255.255.255.255, 127.x.x.x or a multicast address
+// (224-239.x.x.x); -1 otherwise.
+int check_host_ipv4(const char *text);
+// 0 when text passes check_ipv4, has no empty field and is a non-zero netmask
+// whose one bits are contiguous from the top; -1 otherwise.
+int check_netmask(const char *text);
+// 0 when text is a decimal number from 576 to 1500 written with at most 7
+// digits (what an 8-byte MTU buffer reads back); -1 otherwise.
+int check_mtu(const char *text);
+
 }  // namespace webapid

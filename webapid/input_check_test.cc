@@ -42,5 +42,60 @@ TEST(CheckMac, Cases)
         EXPECT_EQ(check_mac(c.text), c.result) << (c.text ? c.text : "null");
 }
 
+TEST(CheckHostIpv4, RefusesAddressesThatCutTheDeviceOff)
+{
+    struct Case {
+        const char *text;
+        int result;
+    } cases[] = {
+        {"192.168.1.1", 0},      {"10.0.0.2", 0},   {"1.0.0.0", 0},      {"223.255.255.254", 0},
+        {"240.0.0.1", 0},        {"10.20.30.", -1}, {"10..30.4", -1},    {"0.0.0.0", -1},
+        {"255.255.255.255", -1}, {"127.0.0.1", -1}, {"127.255.1.9", -1}, {"224.0.0.1", -1},
+        {"239.1.2.3", -1},       {"256.1.1.1", -1}, {"1.2.3", -1},       {"", -1},
+        {nullptr, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_host_ipv4(c.text), c.result) << (c.text ? c.text : "null");
+}
+
+TEST(CheckNetmask, ContiguousAndNonZero)
+{
+    struct Case {
+        const char *text;
+        int result;
+    } cases[] = {
+        {"255.255.255.0", 0},   {"255.255.255.255", 0}, {"128.0.0.0", 0},    {"255.255.254.0", 0},
+        {"255.255.255.252", 0}, {"0.0.0.0", -1},        {"255.0.255.0", -1}, {"255.255.255.1", -1},
+        {"0.255.255.255", -1},  {"255.255.255.", -1},   {"255.255.0.", -1},  {"255.255.256.0", -1},
+        {nullptr, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_netmask(c.text), c.result) << (c.text ? c.text : "null");
+}
+
+TEST(CheckMtu, NumberFrom576To1500InSevenCharacters)
+{
+    struct Case {
+        const char *text;
+        int result;
+    } cases[] = {
+        {"576", 0},
+        {"1500", 0},
+        {"1480", 0},
+        {"0001500", 0},
+        {"575", -1},
+        {"1501", -1},
+        {"00001500", -1},
+        {"1500 ", -1},
+        {"+1500", -1},
+        {"15a0", -1},
+        {"", -1},
+        {nullptr, -1},
+        {"99999999999999999999", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_mtu(c.text), c.result) << (c.text ? c.text : "null");
+}
+
 }  // namespace
 }  // namespace webapid

@@ -54,11 +54,11 @@ void vlog(const char *prefix, const char *func, int site, const char *fmt, va_li
 
 }  // namespace
 
-void closelog()
+void log_to_stdout()
 {
     state().to_stdout = true;
 }
-void openlog()
+void log_to_file()
 {
     state().to_stdout = false;
 }

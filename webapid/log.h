@@ -8,9 +8,9 @@ namespace webapid {
 inline constexpr int kLogLineSize = 16384;
 
 // Switches the destination to standard output (foreground mode) and back to the
-// log file. Named after the daemon's own historical functions; they only flip a flag.
-void closelog();
-void openlog();
+// log file.
+void log_to_stdout();
+void log_to_file();
 
 // Writes one finished line to the current destination. File lines are held
 // until log_flush (or until 16384 bytes are pending).

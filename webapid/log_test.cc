@@ -26,7 +26,7 @@ TEST(Log, StartsEmptyAndRotatesBeforePassing102400Bytes)
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     std::string path = tmpl + "/webmgmt.log";
     std::ofstream(path) << "left from an earlier start\n";
-    openlog();
+    log_to_file();
     log_set_path(path.c_str());
 
     log_line("con_check_read_finish", 214, "uri=%s,fd=%d\n\n", "/x?a=b", 7);
@@ -49,7 +49,7 @@ TEST(Log, StartsEmptyAndRotatesBeforePassing102400Bytes)
     log_line("f", 1, "%s", std::string(20000, 'y').c_str());
     EXPECT_EQ(slurp(path).size(), line.size() + 16383);
 
-    closelog();
+    log_to_stdout();
     std::filesystem::remove_all(tmpl);
 }
 

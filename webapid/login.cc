@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "stream.h"
+#include "number.h"
 #include "handlers.h"
 #include "log.h"
 #include "nexplatcommon.h"
@@ -33,14 +35,10 @@ constexpr const char *kLanguageCommands[] = {
 };
 constexpr int kLanguageCount = sizeof kLanguageCommands / sizeof kLanguageCommands[0];
 
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
-
 // NAME=VALUE entries after the "Default" header line of the defaults file.
 bool defaults_entry(const char *name, std::string &value)
 {
-    std::unique_ptr<FILE, FileCloser> f(fopen(kDefaultsFile, "re"));
+    base::UniqueFile f = base::open_file(kDefaultsFile, "r");
     if (!f) return false;
     char line[1024];
     bool in_body = false;
@@ -76,8 +74,8 @@ void write_default_account(std::string &user, std::string &stored)
 
 void switch_language(const char *lang)
 {
-    // Read wide, so a huge number cannot wrap into a valid row.
-    long long row = lang ? strtoll(lang, nullptr, 10) : 0;
+    // A huge number saturates instead of wrapping into a valid row.
+    long long row = base::decimal_int(lang);
     if (row < 0 || row >= kLanguageCount) row = 0;
     char digit[2] = {static_cast<char>('0' + row), '\0'};
     nvram_set_Platformlib("langType", digit);

@@ -24,7 +24,7 @@ void run_in_foreground()
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
     setvbuf(stdout, nullptr, _IOLBF, 0);  // diagnostics appear as they happen
-    webapid::closelog();
+    webapid::log_to_stdout();
 }
 
 // The C++ runtime library is bound lazily: its array and no-throw forms of

@@ -7,7 +7,7 @@ namespace {
 
 std::string megabytes(unsigned long kb)
 {
-    const float per_kb = 1.0f / 1024;  // single precision, as the page has always shown
+    const float per_kb = 1.0f / 1024;  // single precision: the figures the page shows
     char text[64];
     snprintf(text, sizeof text, "%.2f", static_cast<double>(static_cast<float>(kb) * per_kb));
     return text;

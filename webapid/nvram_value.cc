@@ -1,3 +1,4 @@
+#include "number.h"
 #include "nvram_value.h"
 
 #include <stdlib.h>
@@ -18,7 +19,7 @@ std::string nvram_value(const char *name, int size)
 
 int nvram_number(const char *name, int size)
 {
-    return atoi(nvram_value(name, size).c_str());
+    return base::decimal_int(nvram_value(name, size).c_str());
 }
 
 }  // namespace webapid

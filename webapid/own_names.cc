@@ -21,7 +21,8 @@ struct Stamp {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
-    long sec = 0, nsec = 0;
+    time_t sec = 0;  // 64 bits also on 32-bit processors with musl
+    long nsec = 0;
     bool operator==(const Stamp &) const = default;
 };
 

@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "server.h"
 
 #include <arpa/inet.h>
@@ -12,6 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "eviction.h"
 #include "log.h"
 
@@ -20,9 +23,7 @@ namespace {
 
 time_t monotonic_seconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec;
+    return static_cast<time_t>(base::monotonic_ms() / 1000);
 }
 
 // Keeps a long-lived descriptor off 0-2, which a daemon points at /dev/null.
@@ -37,8 +38,9 @@ int above_stdio(int fd)
 }
 
 // The allocator keeps freed memory for reuse; after a large reply most of it
-// (the reply's object tree, its text) would stay resident until the next one.
-// musl's allocator unmaps freed memory by itself.
+// (the reply's object tree, its text) would stay resident until the next one,
+// and so would the buffers of a burst of connections. musl's allocator unmaps
+// freed memory by itself.
 void give_back_memory()
 {
 #ifdef __GLIBC__
@@ -133,6 +135,10 @@ bool Server::turn()
     }
     close_idle(monotonic_seconds());
     log_flush();
+    if (peak_ >= kBurst && count_ <= kBurst / 8) {
+        give_back_ = true;
+        peak_ = count_;
+    }
     if (give_back_) {
         give_back_ = false;
         give_back_memory();
@@ -238,6 +244,7 @@ void Server::insert(Connection *c)
     if (static_cast<size_t>(c->fd) >= by_fd_.size()) by_fd_.resize(c->fd + 1, nullptr);
     by_fd_[c->fd] = c;
     ++count_;
+    peak_ = std::max(peak_, count_);
 }
 
 Connection *Server::find(int fd) const

@@ -11,12 +11,19 @@ namespace webapid {
 
 class Server {
 public:
-    static constexpr int kBacklog = 20;
     static constexpr int kMaxEvents = 20;
     static constexpr int kWaitMs = 1000;
     static constexpr size_t kMaxConnections = 256;
+    // Connections the kernel may hold for accept. A connection it has no room
+    // for is dropped and its client tries again only a second later, so the
+    // queue takes as many as the daemon itself holds: a burst of clients is
+    // served in turn, not stalled.
+    static constexpr int kBacklog = static_cast<int>(kMaxConnections);
     static constexpr time_t kIdleSeconds = 10;
     static constexpr int kAcceptBatch = 16;
+    // Connections at once that count as a burst: once all but a few of them
+    // are gone, the memory they took is given back to the system.
+    static constexpr size_t kBurst = 32;
 
     Server();
     ~Server();
@@ -48,8 +55,9 @@ private:
     Connection *sentinel_;             // list head: newest first, oldest last
     std::vector<Connection *> by_fd_;  // lookup by descriptor
     size_t count_ = 0;
+    size_t peak_ = 0;  // most connections at once since memory was last given back
     time_t last_idle_check_ = 0;
-    bool give_back_ = false;  // a large reply was freed this turn
+    bool give_back_ = false;  // a large reply was freed, or a burst has gone, this turn
 };
 
 }  // namespace webapid

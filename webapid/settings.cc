@@ -3,12 +3,14 @@
 // handed to sysctld as system-action messages; the handlers answer at once.
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "system_action.h"
+#include "number.h"
 #include "handlers.h"
+#include "page.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 
@@ -25,26 +27,6 @@ constexpr std::size_t kMaxTimeLength = 116;
 int function_code(Request &req)
 {
     return req.function();
-}
-
-void send_action(int type)
-{
-    comlibMsg_t msg;
-    std::memset(&msg, 0, sizeof msg);
-    msg.type = type;
-    sendMsgComlib(&msg);  // nothing is returned by the receiver; a lost send stays silent
-}
-
-// A decimal number outside the int range stays outside it (saturated) instead of
-// wrapping into a small value that would pick a table row; the same on every
-// width of long.
-int decimal(const char *text)
-{
-    if (!text) return 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value < INT_MIN) return INT_MIN;
-    if (value > INT_MAX) return INT_MAX;
-    return static_cast<int>(value);
 }
 
 struct WorkModeRow {
@@ -78,9 +60,9 @@ int setting(LoginTable &, Request &req, json_object *)
     const char *action = req.param("action");
     if (!action) return kResultRefused;
     if (std::strncmp(action, "default", 7) == 0)
-        send_action(301);
+        send_action(base::SystemAction::kFactoryReset);
     else if (std::strncmp(action, "reboot", 6) == 0)
-        send_action(300);
+        send_action(base::SystemAction::kReboot);
     else
         return kResultBadParam;
     return kResultOk;
@@ -109,7 +91,7 @@ int local_firmup(LoginTable &, Request &req, json_object *reply)
         reply_int(reply, "errornum", err);
         return kResultBadImage;
     }
-    send_action(302);
+    send_action(base::SystemAction::kFirmwareUpgrade);
     return kResultOk;
 }
 
@@ -119,7 +101,7 @@ int workmode(LoginTable &, Request &req, json_object *reply)
     if (function_code(req) != 1) return kResultOk;
     const char *value = req.param("workmode");
     if (!value) return kResultBadParam;
-    const int code = decimal(value);
+    const int code = base::decimal_int(value);
     if (code >= 0 && code < static_cast<int>(std::size(kWorkModes))) {
         nvram_set_Platformlib("workMode", kWorkModes[code].work_mode);
         nvram_set_Platformlib("lanDhcpdEnabled", kWorkModes[code].dhcpd_enabled);
@@ -136,12 +118,12 @@ int lang(LoginTable &, Request &req, json_object *reply)
         char value[32];
         std::memset(value, 0, sizeof value);
         nvram_get_Platformlib("langType", value, sizeof value);
-        reply_int(reply, "lang", decimal(value));
+        reply_int(reply, "lang", base::decimal_int(value));
         return kResultOk;
     }
     if (int r = require_login(req, 1306)) return r;
     // A missing parameter reads as 0, like any value without a file.
-    int code = decimal(req.param("lang"));
+    int code = base::decimal_int(req.param("lang"));
     const char *file = language_file(code);
     if (!file) {
         code = 0;

@@ -7,24 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "stream.h"
+#include "number.h"
 #include "handlers.h"
 #include "memory_text.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 #include "nvram_value.h"
+#include "page.h"
 
 namespace webapid {
 namespace {
 
 constexpr const char *kClientList = "/tmp/currentclientlist";
 constexpr const char *kNoMac = "00:00:00:00:00:00";
-
-std::string interface_mac(const char *ifname)
-{
-    char mac[32] = "";
-    if (!ifname || getIfMacComlib(ifname, mac) != 1) return kNoMac;
-    return mac;
-}
 
 // 1 when the WAN interface holds an IPv4 address (its text in ip).
 bool wan_address(char (&ip)[32])
@@ -52,18 +48,13 @@ std::string secret(const Request &req, const char *name)
     return req.logged_in ? nvram_value(name, 64) : std::string();
 }
 
-// A decimal field tested for zero, read wide so that a number past the int range
-// does not wrap to 0.
+// A decimal field tested for zero; a number past the int range is not 0.
 bool nonzero(const char *text)
 {
-    return strtoll(text, nullptr, 10) != 0;
+    return base::decimal_int(text) != 0;
 }
 
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
-
-// Copy of a client-list field, cut to the buffer it has always been read into.
+// Copy of a client-list field, cut to the buffer the page reads it into.
 std::string field(const char *text, size_t buffer_size)
 {
     return std::string(text, strnlen(text, buffer_size - 1));
@@ -98,7 +89,7 @@ json_object *client_object(char *line)
 
 }  // namespace
 
-int main(LoginTable &, Request &req, json_object *reply)
+int main_page(LoginTable &, Request &req, json_object *reply)
 {
     const char *want_login = req.param("login");
     if (want_login && nonzero(want_login)) {
@@ -106,12 +97,12 @@ int main(LoginTable &, Request &req, json_object *reply)
         if (refused) return refused;
     }
     std::string devisconfig = nvram_value("devisconfig", 16);
-    reply_int(reply, "isconfig", devisconfig == " " ? 0 : atoi(devisconfig.c_str()));
+    reply_int(reply, "isconfig", devisconfig == " " ? 0 : base::decimal_int(devisconfig.c_str()));
     reply_int(reply, "workmode", getWorkModePlatformlib());
     int is5g = hasWifi5gPlatformlib();
     reply_int(reply, "is5g", is5g);
     std::string disabled_sta = nvram_value("DisabledSta", 32);
-    reply_int(reply, "wisp", atoi(disabled_sta.c_str()) == 1 ? 0 : 1);
+    reply_int(reply, "wisp", base::decimal_int(disabled_sta.c_str()) == 1 ? 0 : 1);
     reply_str(reply, "lanip", nvram_value("lanIpAddr", 20).c_str());
     reply_int(reply, "wanmode", getWanModePlatformlib());
     reply_int(reply, "wanphy_link", getWanPortPhyStatusPlatformlib());
@@ -138,16 +129,17 @@ int main(LoginTable &, Request &req, json_object *reply)
     char uptime[64] = "";
     getSysUptimeComlib(uptime);
     reply_str(reply, "uptime", uptime);
-    std::string wanmac = interface_mac(getWanIfPhyNamePlatformlib());
+    std::string wanmac = interface_mac(getWanIfPhyNamePlatformlib(), kNoMac);
     reply_str(reply, "wanmac", wanmac.c_str());
     reply_str(reply, "wanphymac", wanmac.c_str());
-    std::string lanmac = interface_mac(getLanIfNamePlatformlib());
+    std::string lanmac = interface_mac(getLanIfNamePlatformlib(), kNoMac);
     reply_str(reply, "lanmac", lanmac.c_str());
     reply_str(reply, "lanphymac", lanmac.c_str());
-    std::string bssid = interface_mac(getWlanIfNamePlatformlib());
+    std::string bssid = interface_mac(getWlanIfNamePlatformlib(), kNoMac);
     reply_str(reply, "bssid", bssid.c_str());
     reply_str(reply, "wlanphymac", bssid.c_str());
-    if (is5g) reply_str(reply, "bssid5g", interface_mac(getWlan5GIfNamePlatformlib()).c_str());
+    if (is5g)
+        reply_str(reply, "bssid5g", interface_mac(getWlan5GIfNamePlatformlib(), kNoMac).c_str());
     reply_str(reply, "wanmodestr", nvram_value("wanMode", 16).c_str());
     return kResultOk;
 }
@@ -190,7 +182,7 @@ int rtime_info(LoginTable &, Request &, json_object *reply)
 int host_list(LoginTable &, Request &, json_object *reply)
 {
     doSystemCmdComlib("killall -q -USR2 stawatch");  // stawatch refreshes the list
-    std::unique_ptr<FILE, FileCloser> f(fopen(kClientList, "re"));
+    base::UniqueFile f = base::open_file(kClientList, "r");
     if (!f) return kResultRefused;
     json_object *list = json_object_new_array();
     int count = 0;

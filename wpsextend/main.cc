@@ -9,6 +9,8 @@
 
 #include "nexcommon.h"
 #include "nexplatcommon.h"
+#include "number.h"
+#include "stream.h"
 #include "pairing.h"
 
 namespace {
@@ -35,10 +37,8 @@ void led(const char *file, const char *value, const char *gap = " ")
 
 int read_number(const char *name, int size)
 {
-    char value[32];
-    std::memset(value, 0, sizeof value);
-    nvram_get_Platformlib(name, value, size);
-    return static_cast<int>(std::strtol(value, nullptr, 10));
+    return base::read_decimal(size,
+                              [&](char *value, int n) { nvram_get_Platformlib(name, value, n); });
 }
 
 // At most size-1 bytes of a command's output, as the fixed buffers hold it.
@@ -53,12 +53,11 @@ std::string output_of(const char *command, int size)
 // Reads the WPA status; false when wpa_cli cannot be started.
 bool read_status(std::string &status)
 {
-    std::FILE *p = popen("wpa_cli -i wlan0 status", "r");
+    base::UniquePipe p = base::open_pipe("wpa_cli -i wlan0 status");
     if (!p) return false;
     char line[256];  // status lines of up to 255 characters
-    while (std::fgets(line, sizeof line, p))
+    while (std::fgets(line, sizeof line, p.get()))
         status += line;
-    pclose(p);
     return true;
 }
 
@@ -143,12 +142,10 @@ bool configure(int &successes)
 int main()
 {
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::FILE *lock = std::fopen(kLockFile, "w");
-    if (!lock) {
+    if (!base::open_file(kLockFile, "w")) {
         std::puts("do not excute pro");
         return -1;
     }
-    std::fclose(lock);
     std::atexit(remove_lock);
 
     if (read_number("devisconfig", 16) == 1) {

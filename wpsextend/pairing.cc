@@ -1,3 +1,4 @@
+#include "shell_word.h"
 #include "pairing.h"
 
 #include <sstream>
@@ -8,13 +9,10 @@ namespace wpsextend {
 
 namespace {
 
-// One single-quoted shell word (the shared helper writes ' as '\'').
+// One single-quoted shell word.
 std::string quoted(const std::string &value)
 {
-    std::string out(value.size() * 4 + 3, '\0');
-    if (!shellQuoteComlib(value.c_str(), out.data(), static_cast<int>(out.size()))) return "''";
-    out.resize(out.find('\0'));
-    return out;
+    return base::shell_word(value);
 }
 
 void strip_line_end(std::string &s)

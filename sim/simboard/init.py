@@ -5,15 +5,17 @@ CAP_SYS_TIME, CAP_SYS_BOOT and CAP_SYS_MODULE already out of the bounding set.
 Signals: SIGUSR1 = reboot (the simulated `reboot` tool sends it), SIGTERM = halt.
 """
 import os
+import shutil
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
 from pathlib import Path
 
-from . import flash, front, layout, network, rootfs
+from . import cable, flash, front, layout, network, rootfs, services, svc
 
 WEB_WAIT = 15.0       # seconds the web daemon gets to listen on port 81
 
@@ -25,7 +27,8 @@ class Init:
         self.env = layout.board_env(self.build)
         self.state_fd = os.open(self.state, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
         self.reboot_requested = False
-        self.taps = []
+        self.taps = {}
+        self.cable = None
         self.boots = 0
 
     # Files in the state dir stay reachable through the descriptor after pivot_root.
@@ -54,6 +57,27 @@ class Init:
         rootfs.build(self.state, self.build)
         os.environ.clear()
         os.environ.update(self.env)
+        self.cable = self.start_cable(network.factory_mac(macs, has_5g, "eth1"))
+
+    def start_cable(self, wan_mac):
+        """The board-side process of the cables to the hosts; it outlives reboots.
+        /sim/net/wan.mac keeps the WAN port's own MAC (the provider knows it, the
+        network service restores it when a cloned MAC goes)."""
+        shutil.rmtree(svc.NET_DIR, ignore_errors=True)
+        os.makedirs(svc.NET_DIR)
+        Path(svc.WAN_MAC).write_text(wan_mac + "\n")
+        pid = os.fork()
+        if pid == 0:
+            try:
+                for sig in (signal.SIGUSR1, signal.SIGTERM, signal.SIGCHLD):
+                    signal.signal(sig, signal.SIG_DFL)
+                os.setsid()
+                cable.serve({"lan": self.taps["eth0"], "wan": self.taps["eth1"]})
+            except BaseException:
+                traceback.print_exc()
+            finally:
+                os._exit(1)
+        return pid
 
     # --- daemons -------------------------------------------------------------
 
@@ -62,8 +86,13 @@ class Init:
                                 stderr=stderr, start_new_session=True)
 
     def boot(self):
-        """What the device's start-up scripts do: sysctld, webapid, stawatch and, when
-        asked for, the front web server. None once they serve, else why they do not."""
+        """What the device's start-up scripts do: network, firewall and DHCP server
+        from the configuration, then sysctld, webapid, stawatch and, when asked for,
+        the front web server. None once they serve, else why they do not."""
+        try:
+            services.boot()
+        except Exception as e:  # the board still boots; its console tells what failed
+            self.log(f"network services failed: {type(e).__name__}: {e}")
         bindir = self.build / "bin"
         if (bindir / "sysctld").exists():
             self.spawn([str(bindir / "sysctld")])
@@ -99,9 +128,10 @@ class Init:
     # --- reboot --------------------------------------------------------------
 
     def kill_all(self):
-        """Kills every board process but init, until none is left."""
+        """Kills every board process but init and the cables, until none is left."""
         for _ in range(200):
-            pids = [int(p) for p in os.listdir("/proc") if p.isdigit() and p != "1"]
+            pids = [int(p) for p in os.listdir("/proc")
+                    if p.isdigit() and p != "1" and int(p) != self.cable]
             if not pids:
                 return
             for pid in pids:

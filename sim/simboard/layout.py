@@ -39,6 +39,18 @@ WEB_PORT = 81
 FRONT_PORT = 80
 
 
+def browser_addr(lan):
+    """The relay's source address for a LAN address (an IPv4Interface): host 100 of the
+    LAN subnet (192.168.1.100 for the factory LAN), else the highest free host."""
+    net = lan.network
+    candidates = [net.network_address + 100] if net.num_addresses > 101 else []
+    candidates += [net.broadcast_address - 1, net.broadcast_address - 2]
+    for c in candidates:
+        if c in net and c not in (lan.ip, net.network_address, net.broadcast_address):
+            return str(c)
+    return str(lan.ip)
+
+
 def build_dir():
     return Path(os.environ.get("NEX_BUILD") or REPO / "build").resolve()
 

@@ -1,6 +1,7 @@
 """The board commands: start, exec, stop, actions, run (see sim/README.md)."""
 import argparse
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -8,9 +9,10 @@ import sys
 import time
 from pathlib import Path
 
-from . import flash, layout, rootfs
+from . import flash, hosts, layout, rootfs
 
 BOOT_TIMEOUT = 40.0
+HOST_WAIT = 20.0      # seconds `exec --host` waits for a host still starting
 CAP_DROP = "-sys_time,-sys_boot,-sys_module"
 
 
@@ -64,6 +66,7 @@ class Board:
     def _prepare(self):
         for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
+        shutil.rmtree(self.state / "sim" / "net", ignore_errors=True)
         for d in ("root", "rw", "sim/ctl", "sim/bin", "sim/skel", "sim/sanitizer", "flash"):
             (self.state / d).mkdir(parents=True, exist_ok=True)
         (self.state / "sim" / "actions.log").touch()
@@ -111,8 +114,11 @@ class Board:
         return unshare
 
     def _wait_boot(self, unshare):
+        """Waits until the board is up. The hosts start as soon as the board's root
+        and cables are there, so they come up while the daemons start."""
         deadline = time.monotonic() + BOOT_TIMEOUT
         init = None
+        hosts_started = False
         while time.monotonic() < deadline:
             if unshare.poll() is not None:
                 raise BoardError(f"board init ended (status {unshare.returncode})\n"
@@ -120,6 +126,10 @@ class Board:
             if init is None:
                 init = _child_of(unshare.pid)
             status = self._read("status") or ""
+            if not hosts_started and init is not None and (
+                    status == "up" or (self.state / "sim" / "net" / "cable.sock").exists()):
+                self._start_hosts(init)
+                hosts_started = True
             if status == "up" and init is not None:
                 return init
             if status.startswith("failed"):
@@ -144,6 +154,46 @@ class Board:
             raise BoardError(answer or "port relay failed: " + (self._read("relay.log") or ""))
         return relay.pid
 
+    def _start_hosts(self, init):
+        """The LAN host and the provider; they come up in the background."""
+        env = dict(os.environ, PYTHONPATH=str(layout.SIM_DIR), PYTHONDONTWRITEBYTECODE="1")
+        with open(self.state / "hosts.log", "ab") as log:
+            for name in hosts.NAMES:
+                p = subprocess.Popen(hosts.command(name, init, self.state, self.build, CAP_DROP),
+                                     stdin=subprocess.DEVNULL, stdout=log,
+                                     stderr=subprocess.STDOUT, env=env, start_new_session=True)
+                (self.state / f"host-{name}.pid").write_text(f"{p.pid}\n")
+
+    def wait_network(self, timeout=10.0):
+        """Waits (at most timeout seconds) until the network of the boot has settled:
+        the WAN has its first lease from the provider, or its final state. The boot
+        itself does not wait for it; tests that compare what the board reports from
+        one moment to the next do."""
+        wan = self.state / "sim" / "net" / "wan"
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if "waiting" not in wan.read_text():
+                    return True
+            except OSError:
+                pass
+            time.sleep(0.01)
+        return False
+
+    def host_pid(self, name):
+        """Host pid of PID 1 of host NAME, waiting while it is still coming up."""
+        self._require_running()
+        deadline = time.monotonic() + HOST_WAIT
+        while True:
+            unshare = self._read(f"host-{name}.pid")
+            child = _child_of(int(unshare)) if unshare and unshare.isdigit() else None
+            if child and (self.state / "sim" / "net" / f"{name}.up").exists():
+                return child
+            if time.monotonic() > deadline:
+                raise BoardError(f"host {name} of {self.state} is not up "
+                                 f"(see {self.state / 'hosts.log'})")
+            time.sleep(0.02)
+
     # --- stop ----------------------------------------------------------------
 
     def stop(self):
@@ -153,23 +203,24 @@ class Board:
     def _teardown(self):
         """Kills relay and init; the kernel then ends every board process and drops
         the board's mounts, interfaces and message queues with its namespaces."""
-        for name in ("relay.pid", "ui-relay.pid", "init.pid", "unshare.pid"):
+        hosts_ = [f"host-{n}.pid" for n in hosts.NAMES]
+        for name in ["relay.pid", "ui-relay.pid", *hosts_, "init.pid", "unshare.pid"]:
             pid = self._read(name)
             if pid and pid.isdigit():
+                # The namespaces' first process (PID 1 there): its end ends the rest.
+                child = _child_of(int(pid)) if name.startswith(("host-", "unshare")) else None
                 _kill_wait(int(pid))
-        unshare = self._read("unshare.pid")
-        if unshare and unshare.isdigit():
-            child = _child_of(int(unshare))
-            if child:
-                _kill_wait(child)
+                if child:
+                    _kill_wait(child)
         for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
 
     # --- exec ----------------------------------------------------------------
 
-    def exec_argv(self, argv, cwd=None):
-        """The host command line that runs argv inside the board."""
-        pid = self._require_running()
+    def exec_argv(self, argv, cwd=None, host=None):
+        """The host command line that runs argv inside the board, or on one of the
+        hosts beside it (host "lan" or "wan")."""
+        pid = self.host_pid(host) if host else self._require_running()
         cwd = cwd or os.getcwd()
         visible = rootfs.visible_host_paths(self.build)
         if not any(Path(cwd).is_relative_to(p) for p in visible):
@@ -180,8 +231,8 @@ class Board:
                 "--", "/usr/bin/setpriv", "--bounding-set", CAP_DROP, "--",
                 "/bin/sh", "-c", 'cd -- "$1" && shift && exec "$@"', "sh", str(cwd), *argv]
 
-    def exec_env(self):
-        return layout.board_env(self.build)
+    def exec_env(self, host=None):
+        return hosts.host_env() if host else layout.board_env(self.build)
 
     def actions(self):
         """The action log as bytes: the tools record arguments as given, which
@@ -194,7 +245,7 @@ class Board:
 
 # Bookkeeping files of a running board, removed at start and stop.
 STATE_FILES = ("status", "boots", "init.pid", "relay.pid", "ui-relay.pid", "unshare.pid", "port",
-               "ui-port")
+               "ui-port", *(f"host-{n}.pid" for n in hosts.NAMES))
 
 # Control files behind fixed paths of the board, written at start when missing.
 DEFAULT_CTL = {
@@ -275,8 +326,10 @@ def _parser():
                            ("actions", "print the action log")):
         c = sub.add_parser(name, help=helptext)
         c.add_argument("--state")
-    c = sub.add_parser("exec", help="run a command inside a board")
+    c = sub.add_parser("exec", help="run a command inside a board or on a host beside it")
     c.add_argument("--state")
+    c.add_argument("--host", choices=hosts.NAMES,
+                   help="run it on the LAN host or on the provider (WAN side)")
     c.add_argument("argv", nargs=argparse.REMAINDER)
     return p
 
@@ -322,8 +375,8 @@ def main(argv=None):
             argv = args.argv[1:] if args.argv[:1] == ["--"] else args.argv
             if not argv:
                 raise BoardError("exec needs a command")
-            cmd = board.exec_argv(argv)
-            os.execve(cmd[0], cmd, board.exec_env())
+            cmd = board.exec_argv(argv, host=args.host)
+            os.execve(cmd[0], cmd, board.exec_env(args.host))
     except BoardError as e:
         print(f"sim/board: {e}", file=sys.stderr)
         return 1

@@ -2,7 +2,9 @@
 
 Tap devices stand in for the ports and radios (veth and dummy links do not
 exist on the hosts we run on). init keeps each tap's descriptor open, so the
-links have carrier as on a real board.
+links have carrier as on a real board; the ports eth0 and eth1 are cabled to the
+hosts beside the board (cable.py). Addresses and routes are the network
+service's (netconf.py), applied from the configuration at boot.
 """
 import fcntl
 import os
@@ -33,23 +35,26 @@ def interfaces(has_5g):
 
 
 def setup(macs, has_5g):
-    """Creates the links and addresses with the four factory MACs (base + 0..3);
-    returns the tap descriptors to keep open. br-lan takes eth0's address."""
-    fds = []
+    """Creates the links with the four factory MACs (base + 0..3); returns the tap
+    descriptors to keep open (name -> fd). br-lan takes eth0's address."""
+    fds = {}
     cmds = ["link set lo up",
             "link add br-lan type bridge stp_state 0 forward_delay 0",
             f"link set br-lan address {layout.mac_text(macs[2])}"]
     for name, number, bridged in interfaces(has_5g):
-        fds.append(open_tap(name))
+        fds[name] = open_tap(name)
         cmds.append(f"link set {name} address {layout.mac_text(macs[number])}")
         if bridged:
             cmds.append(f"link set {name} master br-lan")
         cmds.append(f"link set {name} up")
-    cmds += ["link set br-lan up",
-             f"addr add {layout.LAN_ADDR}/24 brd + dev br-lan",
-             f"addr add {layout.BROWSER_ADDR}/32 dev br-lan",
-             f"addr add {layout.WAN_ADDR}/24 brd + dev eth1",
-             f"route add default via {layout.WAN_GATEWAY} dev eth1"]
+    cmds.append("link set br-lan up")
     subprocess.run(["ip", "-batch", "-"], input="\n".join(cmds) + "\n", text=True,
                    check=True)
+    with open("/proc/sys/net/ipv4/ip_forward", "w") as f:  # a router routes
+        f.write("1\n")
     return fds
+
+
+def factory_mac(macs, has_5g, dev):
+    """The MAC setup() gives an interface."""
+    return next(layout.mac_text(macs[n]) for name, n, _ in interfaces(has_5g) if name == dev)

@@ -3,10 +3,15 @@ server's 80), with no link between the namespaces.
 
 The listening socket is made in the host's network namespace; then the process
 enters the board's namespace, so every outgoing socket is made there. It connects
-from the "browser" address on br-lan, so the web daemon sees a LAN client.
+from the "browser" address on br-lan, so the web daemon sees a LAN client, and it
+follows the LAN address: each connection goes to br-lan's address of the moment,
+as a browser reconnects to the router's new address.
 """
+import fcntl
+import ipaddress
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -32,11 +37,25 @@ def pump(src, dst):
                 pass
 
 
+SIOCGIFADDR = 0x8915
+SIOCGIFNETMASK = 0x891B
+
+
+def lan_address(dev="br-lan"):
+    """br-lan's (first) IPv4 address with its mask, as an IPv4Interface."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        req = struct.pack("256s", dev.encode())
+        addr = socket.inet_ntoa(fcntl.ioctl(s, SIOCGIFADDR, req)[20:24])
+        mask = socket.inet_ntoa(fcntl.ioctl(s, SIOCGIFNETMASK, req)[20:24])
+    return ipaddress.IPv4Interface(f"{addr}/{mask}")
+
+
 def handle(client, target):
     try:
+        lan = lan_address()
         board = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        board.bind((layout.BROWSER_ADDR, 0))
-        board.connect((layout.LAN_ADDR, target))
+        board.bind((layout.browser_addr(lan), 0))
+        board.connect((str(lan.ip), target))
     except OSError:
         client.close()
         return

@@ -45,6 +45,9 @@ def _tool_layers(layers):
             os.symlink(f"/sim/bin/{n}", f"{_mkdir(f'{layers}/usr/{sub}')}/{n}")
     for n in INIT_SCRIPTS:
         os.symlink("/sim/bin/initscript", f"{_mkdir(f'{layers}/etc/init.d')}/{n}")
+    # The init scripts of the network services are Python modules of this package.
+    os.symlink(layout.SIM_DIR / "simboard",
+               f"{_mkdir(f'{layers}/usr/lib/python3/dist-packages')}/simboard")
     _mkdir(f"{layers}/webs")
 
 

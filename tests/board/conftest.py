@@ -58,13 +58,14 @@ class BoardHandle:
 
     # --- commands inside the board ---------------------------------------------
 
-    def exec(self, *argv, input=None, timeout=60, check=False, cwd="/"):
-        """Runs argv inside the board; returns a text CompletedProcess."""
-        cmd = self._board.exec_argv([str(a) for a in argv], cwd=cwd)
+    def exec(self, *argv, input=None, timeout=60, check=False, cwd="/", host=None):
+        """Runs argv inside the board, or with host="lan" / "wan" on the LAN host or on
+        the provider beside it; returns a text CompletedProcess."""
+        cmd = self._board.exec_argv([str(a) for a in argv], cwd=cwd, host=host)
         # Output goes to files, not pipes: a command that leaves a background
         # process behind ("daemon &") returns when it exits, not when that ends.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            r = subprocess.run(cmd, env=self._board.exec_env(), input=input, text=True,
+            r = subprocess.run(cmd, env=self._board.exec_env(host), input=input, text=True,
                                stdout=out, stderr=err, timeout=timeout)
             out.seek(0)
             err.seek(0)
@@ -91,6 +92,26 @@ class BoardHandle:
 
     def exists(self, path):
         return self.exec("test", "-e", path).returncode == 0
+
+    # --- the network ----------------------------------------------------------------
+
+    def addresses(self, dev, host=None):
+        """The IPv4 addresses of an interface ("a.b.c.d/len"), in the board or on a host."""
+        out = self.exec("ip", "-4", "-o", "addr", "show", "dev", dev, host=host).stdout
+        return [line.split()[3] for line in out.splitlines()]
+
+    def lan_lease(self, timeout=20):
+        """The LAN host's address once its DHCP client has one ("a.b.c.d/len")."""
+        return self.wait_for(lambda: (a := self.addresses("eth0", host="lan")) and a[0],
+                             timeout, "the LAN host's lease")
+
+    def wait_wan(self, timeout=20):
+        """Waits until eth1 has an address and the default route (with the factory DHCP
+        WAN the lease comes from the provider shortly after boot); returns the address."""
+        def up():
+            a = self.addresses("eth1")
+            return a and "default via" in self.exec("ip", "route", "show", "default").stdout and a[0]
+        return self.wait_for(up, timeout, "the WAN address and default route")
 
     # --- simulated tools --------------------------------------------------------
 
@@ -204,7 +225,8 @@ _running = set()
 
 def start_board(state, ui=False):
     """Boots a board in `state` (with ui, also its front web server); a board that does
-    not come up fails the test with its log."""
+    not come up fails the test with its log. The board comes with its network settled
+    (the factory WAN's first lease from the provider)."""
     error = None
     for _ in range(5):  # a port chosen free may be taken before the relay binds it
         board = Board(state, build_dir())
@@ -214,6 +236,7 @@ def start_board(state, ui=False):
             board.start(port, ui_port)
             handle = BoardHandle(board, port, ui_port)
             _running.add(handle)
+            board.wait_network()
             return handle
         except BoardError as e:
             error = e

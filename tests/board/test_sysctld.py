@@ -70,12 +70,12 @@ def test_start_up_on_configured_device_with_unknown_language(board):
 
 
 @pytest.mark.parametrize("type_, expected", [
-    (200, NETWORK),
+    (200, NETWORK + ["firewall restart"]),
     (800, ["ddns restart"]),
     (803, ["firewall restart"]),
     (809, ["firewall restart"]),
     (810, NETWORK + ["firewall restart"]),
-    (402, []),
+    (402, ["wifi"]),
     (999, []),
 ])
 def test_action_sequence(module_board, type_, expected):
@@ -83,11 +83,11 @@ def test_action_sequence(module_board, type_, expected):
 
 
 def test_messages_run_one_after_another(module_board):
-    expected = ["firewall restart"] + NETWORK + ["ddns restart"]
+    expected = ["firewall restart"] + NETWORK + ["firewall restart", "ddns restart"]
     assert actions_of(module_board, (803,), (200,), (800,), expect=expected) == expected
-    line = "printMsgComlib:124:msg-type=402,msg-text=\n"
+    line = "printMsgComlib:124:msg-type=999,msg-text=\n"
     seen = module_board.console().count(line)
-    assert actions_of(module_board, (402,)) == []
+    assert actions_of(module_board, (999,)) == []
     assert module_board.console().count(line) == seen + 1
 
 
@@ -110,9 +110,48 @@ def test_network_change_probes_bridge_only_without_dhcp_server(board):
     board.wait_for(lambda: board.exists("/var/run/udhcpc-brtest.pid"), what="udhcpc pid file")
 
 
-def test_wan_change_probes_and_wanguard_restart(board):
+def read_or_none(board, path):
+    r = board.exec("cat", "--", path)
+    return r.stdout if r.returncode == 0 and r.stdout.strip() else None
+
+
+def start_wan_client(board):
+    board.exec("sh", "-c", "udhcpc -i eth1 -b -p /var/run/udhcpc-wan.pid -s /bin/true "
+               ">/dev/null 2>&1", check=True)
+    return board.wait_for(lambda: read_or_none(board, "/var/run/udhcpc-wan.pid"),
+                          what="WAN client pid file").strip()
+
+
+def probe_client(board):
+    return board.wait_for(lambda: read_or_none(board, "/var/run/udhcpc-brtest.pid"),
+                          what="probe client pid file").strip()
+
+
+def alive(board, pid):
+    return board.exec("test", "-e", f"/proc/{pid}").returncode == 0
+
+
+def test_probe_replaces_only_its_own_dhcp_client(board):
+    set_nvram(board, "lanDhcpdEnabled", "0")
+    wan = start_wan_client(board)
+    assert actions_of(board, (103,)) == NETWORK
+    first = probe_client(board)
+    assert actions_of(board, (401,)) == NETWORK
+    second = board.wait_for(lambda: (p := probe_client(board)) != first and p, what="new probe")
+    assert not alive(board, first) and alive(board, second)
+    assert alive(board, wan)  # the WAN's client keeps its lease
+
+
+def test_wan_change_probes_only_without_lan_dhcp_server(board):
+    set_nvram(board, "lanDhcpdEnabled", "1")
+    assert actions_of(board, (103,)) == NETWORK
+    assert not probe_address(board)
+    set_nvram(board, "lanDhcpdEnabled", "0")
     assert actions_of(board, (103,)) == NETWORK
     assert probe_address(board)
+
+
+def test_wanguard_restart(board):
     assert not running(board, "wanguard")
     assert actions_of(board, (811,)) == NETWORK + ["firewall restart"]
     assert running(board, "wanguard")

@@ -1,0 +1,62 @@
+# Install rules: the firmware's layout.
+#
+#   /usr/sbin           the programs
+#   /usr/lib            the shared libraries (file named by their soname)
+#   /usr/include        their public headers
+#   /usr/lib/pkgconfig  one pkg-config file per library
+#   /etc/init.d         procd init scripts of the daemons (package/files/*.init)
+#
+# Components: "runtime" (programs, libraries, init scripts) and "dev" (headers,
+# pkg-config files, unversioned development links). The `uci` command is only
+# installed on request (component "uci"): the platform ships its own.
+set(CMAKE_INSTALL_LIBDIR lib CACHE PATH "Library directory below the prefix")
+include(GNUInstallDirs)
+
+set(NEX_VERSION 1.0.0)
+
+set(nex_programs webapid sysctld nvtool wpsextend resetwatch brprobe macwriter)
+set(nex_daemons sysctld webapid resetwatch)
+
+# target | pkg-config name | link name | headers | Requires.private | description
+set(nex_libraries
+  "nvtrans|libnvtrans|nvtrans|libnvtrans/nvtrans.h|libuci|NVRAM-name to UCI translation"
+  "qvnexnvram|libqvnexnvram|qvnexnvram|libqvnexnvram/nvram.h,libqvnexnvram/nvram_crc32.h|libnvtrans|Classic nvram API"
+  "qvnexflashapi|libqvnexflashapi|qvnexflashapi|libqvnexflashapi/qvnexflashapi.h||Byte ranges of named MTD partitions"
+  "nexcommon|libnexcommon|nexcommon|libnexcommon/nexcommon.h||Common system library of the management programs"
+  "nexPlatCommon|libnexPlatCommon|nexPlatCommon|libnexPlatCommon/nexplatcommon.h|libqvnexnvram,libnvtrans,libnexcommon|Platform library: configuration access, factory MACs, link status"
+  "libuci|libuci|uci|libuci/uci.h||UCI configuration store")
+
+# Libraries get the programs' mode whatever the host's CMake defaults to
+# (Debian's installs them without execute bits).
+set(nex_program_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                     WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS ${nex_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT runtime)
+install(TARGETS uci RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT uci EXCLUDE_FROM_ALL)
+
+foreach(row IN LISTS nex_libraries)
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 target)
+  list(GET row 1 pc_name)
+  list(GET row 2 pc_link)
+  list(GET row 3 headers)
+  list(GET row 4 pc_requires)
+  list(GET row 5 pc_description)
+  string(REPLACE "," " " pc_requires "${pc_requires}")
+  string(REPLACE "," ";" headers "${headers}")
+  list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
+
+  install(TARGETS ${target}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${nex_program_mode}
+                  COMPONENT runtime NAMELINK_COMPONENT dev)
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/library.pc.in
+                 ${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+endforeach()
+
+foreach(daemon IN LISTS nex_daemons)
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/package/files/${daemon}.init
+          DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/init.d RENAME ${daemon} COMPONENT runtime)
+endforeach()

@@ -1,2 +1,0 @@
-/* Compiled as C so that the public header is checked to stay valid C. */
-#include "nexcommon.h"

@@ -1,2 +1,0 @@
-/* The public header must compile as C. */
-#include "qvnexflashapi.h"

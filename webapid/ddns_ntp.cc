@@ -1,0 +1,141 @@
+// The dynamic-DNS and time pages. The IPv4 and IPv6 DDNS pages show and change
+// one shared DDNS account; they differ only in the type they report and the
+// message they send (sysctld restarts the DDNS service for both). The time
+// page picks a zone by its index in the common library's zone table.
+#include <stddef.h>
+
+#include "handlers.h"
+#include "nexcommon.h"
+#include "nexplatcommon.h"
+#include "page.h"
+
+namespace webapid {
+namespace {
+
+// A DDNS parameter, the nvram name it is stored under and the buffer its read
+// branch uses: a longer value could not be shown whole, so it is refused.
+struct DdnsField {
+    const char *param;
+    const char *name;
+    size_t buffer;
+    const char *also = nullptr;  // a second name that takes the same value
+};
+constexpr DdnsField kDdnsFields[] = {
+    {"server", "DDNSProvider", 64},
+    {"domain", "DDNS", 128, "DDNSLookup"},  // the host name looked up is the one updated
+    {"user", "DDNSAccount", 64},
+    {"pass", "DDNSPassword", 64},
+    {"interval", "DDNSForceInterval", 8},
+};
+
+int read_ddns(const char *type, json_object *reply)
+{
+    const int enabled = nvram_number("DDNSEnabled", 8);
+    reply_str(reply, "ddnstype", type);
+    reply_int(reply, "enable", enabled);
+    reply_nvram(reply, "server", "DDNSProvider", 64);
+    reply_nvram(reply, "domain", "DDNS", 128);
+    reply_nvram(reply, "user", "DDNSAccount", 64);
+    reply_nvram(reply, "pass", "DDNSPassword", 64);
+    reply_int(reply, "interval", nvram_number("DDNSForceInterval", 8));
+    reply_int(reply, "status", enabled == 0 ? 1 : 0);
+    return kResultOk;
+}
+
+// Switching DDNS off keeps the account; switching it on stores the parameters
+// given (an absent one keeps its stored value).
+int ddns_conf(const char *type, base::SystemAction message, Request &req, json_object *reply)
+{
+    if (req.function() == 0) return read_ddns(type, reply);
+    const char *enable = req.param("enable");
+    const bool on = enable && decimal(enable) != 0;
+    if (on) {
+        for (const DdnsField &f : kDdnsFields) {
+            const char *value = req.param(f.param);
+            if (value && !length_within(value, 0, f.buffer - 1)) return kResultBadParam;
+        }
+        nvram_set_Platformlib("DDNSEnabled", "1");
+        for (const DdnsField &f : kDdnsFields) {
+            const char *value = req.param(f.param);
+            if (!value) continue;
+            nvram_set_Platformlib(f.name, value);
+            if (f.also) nvram_set_Platformlib(f.also, value);
+        }
+    } else {
+        nvram_set_Platformlib("DDNSEnabled", "0");
+    }
+    if (int r = commit_config()) return r;
+    reply_int(reply, "reboot", 1);
+    send_action(message);
+    return kResultOk;
+}
+
+constexpr int kZoneBuffer = 64;
+constexpr int kTzBuffer = 128;
+constexpr size_t kNtpServerMax = 127;  // read back through 128 bytes
+constexpr size_t kFlagMax = 7;         // read back through 8 bytes
+
+int read_ntp(json_object *reply)
+{
+    char now[64] = "";
+    getCurTimeComlib(now);
+    const std::string zone = nvram_value("ZoneName", kZoneBuffer);
+    char tz[kTzBuffer] = "";
+    reply_str(reply, "currenttime", now);
+    reply_str(reply, "zonename", zone.c_str());
+    reply_int(reply, "zonevalue", getSysZoneComlib(zone.c_str(), tz));
+    reply_int(reply, "ntpen", nvram_number("NTPEnable", 8));
+    reply_int(reply, "ntpserveren", nvram_number("NTPServerEnable", 8));
+    reply_nvram(reply, "ntpserveraddr", "NTPServerIP", 128);
+    reply_int(reply, "ntpstatus", 0);
+    return kResultOk;
+}
+
+}  // namespace
+
+int ddnsv4_conf(LoginTable &, Request &req, json_object *reply)
+{
+    return ddns_conf("ipv4", base::SystemAction::kDdnsV4Change, req, reply);
+}
+
+int ddnsv6_conf(LoginTable &, Request &req, json_object *reply)
+{
+    return ddns_conf("ipv6", base::SystemAction::kDdnsV6Change, req, reply);
+}
+
+int ntp_conf(LoginTable &, Request &req, json_object *reply)
+{
+    if (req.function() == 0) return read_ntp(reply);
+    const char *zonevalue = req.param("zonevalue");
+    char zone[kZoneBuffer] = "";
+    char tz[kTzBuffer] = "";
+    // Without a zone there is nothing to set the clock's zone to.
+    if (!zonevalue || getSysZoneByIndexComlib(decimal(zonevalue), zone, tz) != 0)
+        return kResultBadParam;
+    const char *ntpen = req.param("ntpen");
+    const char *server_en = req.param("ntpserveren");
+    const char *server = req.param("ntpserveraddr");
+    const bool on = ntpen && decimal(ntpen) != 0;
+    if (on && ((server_en && !length_within(server_en, 0, kFlagMax)) ||
+               (server && !length_within(server, 0, kNtpServerMax))))
+        return kResultBadParam;
+
+    nvram_set_Platformlib("ZoneName", zone);
+    nvram_set_Platformlib("TimeZone", tz);
+    if (on) {
+        nvram_set_Platformlib("NTPEnable", "1");
+        if (server_en) nvram_set_Platformlib("NTPServerEnable", server_en);
+        if (server) nvram_set_Platformlib("NTPServerIP", server);
+    } else {
+        // The user's server stays stored for the next time.
+        nvram_set_Platformlib("NTPEnable", "0");
+        nvram_set_Platformlib("NTPServerEnable", "0");
+    }
+    if (int r = commit_config()) return r;
+    reply_int(reply, "reboot", 1);
+    send_action(base::SystemAction::kTimeZoneChange,
+                tz);  // sysctld writes the zone to /etc/TZ and restarts the time service
+    return kResultOk;
+}
+
+}  // namespace webapid

@@ -1,0 +1,63 @@
+// The LAN page: the router's LAN address and netmask and the DHCP server
+// switch; the DHCP pool is shown, never changed here.
+#include "handlers.h"
+#include "input_check.h"
+#include "nexplatcommon.h"
+#include "page.h"
+
+namespace webapid {
+namespace {
+
+int read_lan(json_object *reply)
+{
+    reply_nvram(reply, "ip", "lanIpAddr", 32);
+    reply_nvram(reply, "mask", "lanNetMask", 32);
+    if (nvram_number("lanDhcpdEnabled", 8) != 0) {
+        reply_int(reply, "server", 1);
+        reply_nvram(reply, "sip", "lanDhcpdStart", 32);
+        reply_nvram(reply, "eip", "lanDhcpdEnd", 32);
+        reply_nvram(reply, "dhcpdmask", "lanDhcpdMask", 32);
+        reply_nvram(reply, "dhcpdgw", "lanDhcpdGateway", 32);
+        reply_nvram(reply, "dhcpddns1", "lanDhcpdPriDns", 32);
+        reply_nvram(reply, "dhcpddns2", "lanDhcpdSecDns", 32);
+        reply_nvram(reply, "dhcpStart", "dhcpStart", 8);
+        reply_nvram(reply, "dhcpLimit", "dhcpLimit", 8);
+    } else {
+        reply_int(reply, "server", 0);
+    }
+    reply_str(reply, "hwlanmac", interface_mac(getLanIfNamePlatformlib(), "").c_str());
+    return kResultOk;
+}
+
+}  // namespace
+
+int lan_conf(LoginTable &, Request &req, json_object *reply)
+{
+    if (req.function() == 0) return read_lan(reply);
+    const char *ip = req.param("ip");
+    const char *mask = req.param("mask");
+    const char *server = req.param("server");
+    // An address or mask that would leave the LAN unreachable is refused.
+    if (!ip || !server || check_netmask(mask) != 0 || check_host_ipv4(ip) != 0)
+        return kResultBadParam;
+
+    nvram_set_Platformlib("lanIpAddr", ip);
+    nvram_set_Platformlib("WEBRMLocalip", ip);  // remote management follows the LAN address
+    nvram_set_Platformlib("lanNetMask", mask);
+    if (decimal(server) != 0) {
+        nvram_set_Platformlib("lanDhcpdEnabled", "1");
+        nvram_set_Platformlib("ucidhcplanra", "server");
+        nvram_set_Platformlib("ucidhcpignore", "0");
+    } else {
+        nvram_set_Platformlib("lanDhcpdEnabled", "0");
+        nvram_set_Platformlib("ucidhcpignore", "1");
+        uci_delete("dhcp.lan.ra");
+    }
+    if (int r = commit_config()) return r;
+    reply_int(reply, "reboot", 1);
+    // sysctld restarts the network and the DHCP server
+    send_action(base::SystemAction::kLanChange);
+    return kResultOk;
+}
+
+}  // namespace webapid

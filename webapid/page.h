@@ -1,0 +1,76 @@
+// What the configuration pages share: reading request numbers and codes,
+// answering with configuration values, changing UCI with the uci command,
+// committing and handing the disruptive part to sysctld.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+
+#include "handlers.h"
+#include "system_action.h"
+#include "nvram_value.h"
+
+namespace webapid {
+
+// Request text read as a decimal number the way pages have always read it
+// (leading blanks and a sign accepted, text after the digits ignored, none or
+// no digits give 0), saturated at the int range so that a huge number never
+// wraps into a small one that would pick a table row.
+int decimal(const char *text);
+
+// A code given as a plain decimal number (digits only, at most 9): true with
+// the number in *code. Codes that select security must be checked against the
+// page's own codes: an unknown one is refused, never taken as "open".
+bool parse_code(const char *text, int *code);
+
+// True when text is present and is min..max bytes long.
+bool length_within(const char *text, size_t min, size_t max);
+
+// Adds member key with the value of nvram name read through a buffer of size
+// bytes (so cut to size - 1 characters; missing or empty reads as " ").
+void reply_nvram(json_object *reply, const char *key, const char *name, int size);
+
+// The MAC address text of ifname, or fallback when it cannot be read.
+std::string interface_mac(const char *ifname, const char *fallback);
+
+// Security of an access point as the pages number it, with the words stored
+// for it below.
+inline constexpr int kSecurityOpen = 0, kSecurityWpa2 = 1, kSecurityMixed = 2;
+struct SecurityWords {
+    const char *auth;        // AuthMode...
+    const char *encryption;  // EncrypType...
+};
+inline constexpr SecurityWords kSecurityWords[] = {
+    {"OPEN", "none"},
+    {"WPA2PSK", "psk2+ccmp"},
+    {"WPAPSKWPA2PSK", "psk-mixed+tkip+ccmp"},
+};
+// The code shown for a stored encryption word: 2 mixed, 1 WPA2; any other
+// "psk" word shows as mixed, so that saving a page as shown keeps a key.
+int security_code(const std::string &encryption);
+// An access point's SSID: 1 to 31 characters.
+bool valid_ssid(const char *ssid);
+// A WPA pre-shared key: 8 to 31 characters.
+bool valid_wpa_key(const char *key);
+
+// Runs "uci set PATH=VALUE" with value as one single-quoted shell word (path is
+// program text, never request text). False, with nothing run, when the command
+// would not fit the command buffer; pages check lengths before they write, so
+// that never happens halfway through a write.
+bool uci_set(const char *path, const char *value);
+// Runs "uci delete PATH".
+void uci_delete(const char *path);
+// The value at path as "uci get" prints it, without the line end and cut to
+// size - 1 characters; "" when there is none.
+std::string uci_get(const char *path, int size);
+
+// Commits every configuration package, including what uci commands staged:
+// kResultOk, or kResultRefused when a package could not be committed (the page
+// then sends no system action).
+int commit_config();
+// Sends the system-action message type to sysctld, with text (empty unless
+// given; cut to the message's 255 characters).
+void send_action(base::SystemAction type, const char *text = "");
+
+}  // namespace webapid

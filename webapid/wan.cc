@@ -1,0 +1,248 @@
+// The WAN page: router or access-point operation and the WAN connection
+// (static, DHCP or PPPoE) with its DNS choice, MAC cloning and MTU.
+//
+// A write checks every parameter before it stages anything: staged changes are
+// shared by all pages, and any later commit would otherwise apply half a change.
+#include "wan.h"
+
+#include <string>
+
+#include "input_check.h"
+#include "nexcommon.h"
+#include "nexplatcommon.h"
+#include "page.h"
+
+namespace webapid {
+namespace {
+
+// The cloned address has no nvram name: it lives where the network
+// configuration applies it to the WAN port.
+constexpr const char *kCloneMacPath = "network.wan.macaddr";
+
+// PPPoE accounts up to 64 characters, read back through 65-byte buffers.
+constexpr size_t kPppoeMax = 64;
+constexpr int kPppoeBuffer = kPppoeMax + 1;
+
+// "dns1" and "dns2": the stored WAN DNS pair, "" for an address not stored.
+void reply_dns_pair(json_object *reply)
+{
+    char dns1[32] = "", dns2[32] = "";
+    getWandnsPlatformlib(dns1, dns2);  // leaves both "" when nothing is stored
+    reply_str(reply, "dns1", dns1);
+    reply_str(reply, "dns2", dns2);
+}
+
+struct WanRequest {
+    int code = 0;
+    const char *mac = nullptr;  // cloning on when set
+    StaticWan addr;
+    const char *user = nullptr, *passwd = nullptr;
+    const char *mtu = nullptr;
+    bool manual_dns = false;
+};
+
+// Reads and checks every parameter of a write; false for any missing or invalid one.
+bool read_request(const Request &req, WanRequest &w)
+{
+    const char *wanmode = req.param("wanmode");
+    if (!wanmode) return false;
+    w.code = decimal(wanmode);
+    if (!read_clone_mac(req, &w.mac)) return false;
+    if (w.code == kWanAccessPoint) return true;
+    if (w.code != WAN_MODE_STATIC && w.code != WAN_MODE_DHCP && w.code != WAN_MODE_PPPOE)
+        return false;
+
+    w.mtu = req.param("mtu");
+    if (!w.mtu) w.mtu = w.code == WAN_MODE_PPPOE ? "1480" : "1500";
+    if (check_mtu(w.mtu) != 0) return false;
+
+    if (w.code == WAN_MODE_STATIC) {
+        w.manual_dns = true;  // a static WAN always names its DNS servers
+        return read_static_wan(req, w.addr);
+    }
+    const char *dns = req.param("dns");
+    w.manual_dns = dns && decimal(dns) != 0;
+    if (w.manual_dns && !read_dns_pair(req, &w.addr.dns1, &w.addr.dns2)) return false;
+    return w.code != WAN_MODE_PPPOE || read_pppoe_account(req, &w.user, &w.passwd);
+}
+
+// Access-point operation: both ports in the LAN bridge, no WAN, no DHCP server
+// (the upstream router serves the LAN). The WAN settings stay for a way back.
+void write_access_point()
+{
+    nvram_set_Platformlib("workMode", "ap");
+    nvram_set_Platformlib("wanDisabled", "1");
+    nvram_set_Platformlib("ucidhcpignore", "1");
+    nvram_set_Platformlib("lanDhcpdEnabled", "0");
+    uci_delete("dhcp.lan.ra");
+    nvram_set_Platformlib("lanIfname", "eth0 eth1");
+    disable_wifi_uplinks();
+}
+
+void write_dns_choice(const WanRequest &w)
+{
+    if (w.manual_dns) {
+        nvram_set_Platformlib("wanDnsManual", "1");
+        setWandnsPlatformlib(w.addr.dns1, w.addr.dns2);  // keeps the pair when dns1 is empty
+    } else {
+        nvram_set_Platformlib("wanDnsManual", "0");
+    }
+}
+
+// mac nullptr: cloning off, the address removed.
+void write_clone_mac(const char *mac)
+{
+    if (mac) {
+        nvram_set_Platformlib("wanMacCloneEnabled", "1");
+        uci_set(kCloneMacPath, mac);
+    } else {
+        nvram_set_Platformlib("wanMacCloneEnabled", "0");
+        doSystemCmdComlib("uci -q delete %s", kCloneMacPath);
+    }
+}
+
+// Router operation: the LAN port alone in the bridge, the WAN port routed.
+void write_router(const WanRequest &w)
+{
+    nvram_set_Platformlib("workMode", "router");
+    nvram_set_Platformlib("wanDisabled", "0");
+    nvram_set_Platformlib("ucidhcpignore", "0");
+    nvram_set_Platformlib("lanDhcpdEnabled", "1");
+    nvram_set_Platformlib("ucidhcplanra", "server");
+    nvram_set_Platformlib("lanIfname", "eth0");
+    disable_wifi_uplinks();
+
+    const std::string code = std::to_string(w.code);
+    switch (w.code) {
+        case WAN_MODE_DHCP:
+            write_dns_choice(w);
+            setWanModePlatformlib(code.c_str());
+            nvram_set_Platformlib("wanMTU", w.mtu);
+            break;
+        case WAN_MODE_PPPOE:
+            write_dns_choice(w);
+            setWanModePlatformlib(code.c_str());
+            nvram_set_Platformlib("wanPppoeUserName", w.user);
+            nvram_set_Platformlib("wanPppoeUserNameTrue", w.user);
+            nvram_set_Platformlib("wanPppoePassword", w.passwd);
+            nvram_set_Platformlib("wanMTU", w.mtu);
+            nvram_set_Platformlib("wanPppoeMTU", w.mtu);
+            break;
+        default:  // static
+            setWanModePlatformlib(code.c_str());
+            nvram_set_Platformlib("wanIpAddr", w.addr.ip);
+            nvram_set_Platformlib("wanNetMask", w.addr.mask);
+            nvram_set_Platformlib("wanGateWay", w.addr.gw);
+            setWandnsPlatformlib(w.addr.dns1, w.addr.dns2);
+            nvram_set_Platformlib("wanMTU", w.mtu);
+            nvram_set_Platformlib("wanDnsManual", "1");
+            break;
+    }
+    write_clone_mac(w.mac);
+}
+
+int read_wan(json_object *reply)
+{
+    reply_int(reply, "workmode", getWorkModePlatformlib());
+    const int mode = getWanModePlatformlib();
+    reply_int(reply, "wanmode", mode);
+    if (!reply_wan_settings(reply, mode, false)) return kResultBadParam;
+    if (nvram_value("wanDnsManual", 6)[0] == '1') {
+        reply_int(reply, "dns", 1);
+        reply_dns_pair(reply);
+    } else {
+        reply_int(reply, "dns", 0);
+    }
+    reply_clone(reply);
+    reply_nvram(reply, "mtu", "wanMTU", 8);
+    reply_str(reply, "hwwanmac", interface_mac(getWanIfPhyNamePlatformlib(), "").c_str());
+    reply_int(reply, "cellularEn", nvram_number("dial3gdisabled", 8) == 0 ? 1 : 0);
+    reply_int(reply, "wanDis", nvram_number("wanDisabled", 8));
+    return kResultOk;
+}
+
+}  // namespace
+
+bool read_clone_mac(const Request &req, const char **mac)
+{
+    *mac = nullptr;
+    const char *clone = req.param("clone");
+    if (!clone || decimal(clone) == 0) return true;
+    *mac = req.param("mac");
+    return check_mac(*mac) == 0;
+}
+
+bool read_dns_pair(const Request &req, const char **dns1, const char **dns2)
+{
+    *dns1 = req.param("dns1");
+    *dns2 = req.param("dns2");
+    for (const char *dns : {*dns1, *dns2})
+        if (!dns || (*dns && check_ipv4(dns) != 0)) return false;
+    return true;
+}
+
+bool read_static_wan(const Request &req, StaticWan &s)
+{
+    s.ip = req.param("ip");
+    s.gw = req.param("gw");
+    s.mask = req.param("mask");
+    return check_host_ipv4(s.ip) == 0 && check_host_ipv4(s.gw) == 0 && check_netmask(s.mask) == 0 &&
+           read_dns_pair(req, &s.dns1, &s.dns2);
+}
+
+bool read_pppoe_account(const Request &req, const char **user, const char **passwd)
+{
+    *user = req.param("user");
+    *passwd = req.param("passwd");
+    return length_within(*user, 1, kPppoeMax) && length_within(*passwd, 1, kPppoeMax);
+}
+
+void disable_wifi_uplinks()
+{
+    nvram_set_Platformlib("DisabledSta", "1");
+    nvram_set_Platformlib("ApcliMode", "disabled");
+    nvram_set_Platformlib("ApcliMode5G", "disabled");
+}
+
+bool reply_wan_settings(json_object *reply, int mode, bool static_dns)
+{
+    if (mode == WAN_MODE_STATIC) {
+        reply_nvram(reply, "ip", "wanIpAddr", 32);
+        reply_nvram(reply, "mask", "wanNetMask", 32);
+        reply_nvram(reply, "gw", "wanGateWay", 32);
+        if (static_dns) reply_dns_pair(reply);
+    } else if (mode == WAN_MODE_PPPOE) {
+        reply_nvram(reply, "user", "wanPppoeUserName", kPppoeBuffer);
+        reply_nvram(reply, "passwd", "wanPppoePassword", kPppoeBuffer);
+    } else if (mode != WAN_MODE_DHCP) {
+        return false;
+    }
+    return true;
+}
+
+void reply_clone(json_object *reply)
+{
+    if (nvram_value("wanMacCloneEnabled", 8)[0] == '1') {
+        reply_int(reply, "clone", 1);
+        reply_str(reply, "mac", uci_get(kCloneMacPath, 32).c_str());
+    } else {
+        reply_int(reply, "clone", 0);
+    }
+}
+
+int wan_conf(LoginTable &, Request &req, json_object *reply)
+{
+    if (req.function() == 0) return read_wan(reply);
+    WanRequest w;
+    if (!read_request(req, w)) return kResultBadParam;
+    if (w.code == kWanAccessPoint)
+        write_access_point();
+    else
+        write_router(w);
+    if (int r = commit_config()) return r;
+    // sysctld restarts the network and the DHCP server
+    send_action(base::SystemAction::kWanChange);
+    return kResultOk;
+}
+
+}  // namespace webapid

@@ -1,0 +1,243 @@
+// The wireless pages: the 2.4 GHz and 5 GHz access points, the 2.4 GHz
+// transmit power level and the guest network.
+//
+// Every write checks all its parameters before the first value is staged. A
+// value is accepted only when its read branch can show it again: an SSID of 1
+// to 31 characters, a key of 8 to 31, other texts shorter than their read
+// buffers, and only the security codes the page defines (an unknown code
+// must not open the network).
+#include <cstring>
+#include <string>
+
+#include "handlers.h"
+#include "nexplatcommon.h"
+#include "page.h"
+
+namespace webapid {
+namespace {
+
+constexpr const char *kNoMac = "00:00:00:00:00:00";
+
+constexpr int kOpen = kSecurityOpen, kMixed = kSecurityMixed;
+
+// The names one access point keeps its security in.
+struct SecurityNames {
+    const char *auth, *encryption, *key_id, *key;
+};
+constexpr SecurityNames k24Security = {"AuthMode", "EncrypType", "DefaultKeyID", "WPAPSK1"};
+constexpr SecurityNames k5Security = {"AuthMode5G", "EncrypType5G", "DefaultKeyID5G", "WPAPSK15G"};
+constexpr SecurityNames kGuestSecurity = {"AuthModeGuest", "EncrypTypeGuest", "DefaultKeyIDGuest",
+                                          "WPAPSK1Guest"};
+
+// Present and short enough to read back through a buffer of size bytes.
+bool fits(const char *text, int size)
+{
+    return length_within(text, 0, static_cast<size_t>(size - 1));
+}
+
+// The key a WPA code needs (8 to 31 characters); open needs none.
+bool valid_key(int security, const char *key)
+{
+    return security == kOpen || valid_wpa_key(key);
+}
+
+void write_security(const SecurityNames &names, int security, const char *key)
+{
+    nvram_set_Platformlib(names.auth, kSecurityWords[security].auth);
+    nvram_set_Platformlib(names.encryption, kSecurityWords[security].encryption);
+    if (security == kOpen) return;
+    nvram_set_Platformlib(names.key_id, "1");
+    nvram_set_Platformlib(names.key, key);
+}
+
+// Commit, then tell the user interface the radio restarts and sysctld what changed.
+int finish(json_object *reply, base::SystemAction action)
+{
+    if (int r = commit_config()) return r;
+    reply_int(reply, "reboot", 1);
+    send_action(action);
+    return kResultOk;
+}
+
+struct ApRequest {
+    const char *ssid, *channel, *hssid, *bw, *band, *txpower, *key;
+    int security;
+};
+
+int read_ap(json_object *reply)
+{
+    reply_int(reply, "index", 0);
+    reply_int(reply, "enable", nvram_number("DisabledAp", 8) == 1 ? 0 : 1);
+    reply_nvram(reply, "ssid", "SSID1", 64);
+    reply_int(reply, "channel", nvram_number("Channel", 8));
+    reply_int(reply, "hssid", nvram_number("HideSSID", 8));
+    int bw = 0;
+    if (nvram_value("HT_BW", 8).find("HT40") != std::string::npos)
+        bw = nvram_number("ForceNoscan", 16) == 1 ? 1 : 2;
+    reply_int(reply, "bw", bw);
+    reply_int(reply, "txpower", nvram_number("TxPower", 8));
+    reply_int(reply, "maxsta", nvram_number("WifiMaxSta", 8));
+    const int security = security_code(nvram_value("EncrypType", 32));
+    reply_int(reply, "security", security);
+    if (security != kOpen) reply_nvram(reply, "key", "WPAPSK1", 64);
+    reply_nvram(reply, "mode", "BandMode", 16);
+    reply_str(reply, "bssid", interface_mac(getWlanIfNamePlatformlib(), kNoMac).c_str());
+    return kResultOk;
+}
+
+bool read_ap_request(const Request &req, ApRequest &r)
+{
+    r.ssid = req.param("ssid");
+    r.channel = req.param("channel");
+    r.hssid = req.param("hssid");
+    r.bw = req.param("bw");
+    r.band = req.param("band");
+    r.key = req.param("key");
+    if (!valid_ssid(r.ssid) || !fits(r.channel, 8) || !fits(r.hssid, 8) || !r.bw ||
+        !fits(r.band, 16))
+        return false;
+    if (!parse_code(req.param("encrypt"), &r.security) || r.security > kMixed) return false;
+    return valid_key(r.security, r.key);
+}
+
+void write_ap(const ApRequest &r)
+{
+    nvram_set_Platformlib("SSID1", r.ssid);
+    nvram_set_Platformlib("Channel", r.channel);
+    nvram_set_Platformlib("HideSSID", r.hssid);
+    // 2: 40 MHz with the neighbour scan, 1: 40 MHz forced, else 20 MHz.
+    const int bw = decimal(r.bw);
+    nvram_set_Platformlib("HT_BW", bw == 1 || bw == 2 ? "HT40" : "HT20");
+    nvram_set_Platformlib("ForceNoscan", bw == 1 ? "1" : "0");
+    nvram_set_Platformlib("BandMode", r.band);
+    write_security(k24Security, r.security, r.key);
+}
+
+int read_ap5g(json_object *reply)
+{
+    reply_int(reply, "index", 1);
+    // Read whole: "disabled" does not fit the 8-byte buffer the other names use,
+    // and a cut word would never read as off.
+    reply_int(reply, "enable", nvram_value("WifiMode5G", 16) == "disabled" ? 0 : 1);
+    reply_nvram(reply, "ssid", "SSID15G", 64);
+    reply_int(reply, "channel", nvram_number("Channel5G", 8));
+    reply_int(reply, "hssid", nvram_number("HideSSID5G", 8));
+    reply_int(reply, "bw", nvram_value("HT_BW5G", 8) == "HT80" ? 1 : 0);
+    reply_int(reply, "txpower", nvram_number("TxPower5G", 8));
+    reply_int(reply, "maxsta", nvram_number("WifiMaxSta5G", 8));
+    if (nvram_value("EncrypType5G", 32) != "none") {
+        reply_int(reply, "security", 1);
+        reply_nvram(reply, "key", "WPAPSK15G", 64);
+    } else {
+        reply_int(reply, "security", 0);
+    }
+    reply_str(reply, "bssid", interface_mac(getWlan5GIfNamePlatformlib(), "").c_str());
+    return kResultOk;
+}
+
+// The 5 GHz page offers open (0) or WPA/WPA2 mixed (1) only.
+bool read_ap5g_request(const Request &req, ApRequest &r)
+{
+    r.ssid = req.param("ssid");
+    r.channel = req.param("channel");
+    r.hssid = req.param("hssid");
+    r.bw = req.param("bw");
+    r.txpower = req.param("txpower");
+    r.key = req.param("key");
+    if (!valid_ssid(r.ssid) || !fits(r.channel, 8) || !fits(r.hssid, 8) || !r.bw ||
+        !fits(r.txpower, 8))
+        return false;
+    int code = 0;
+    if (!parse_code(req.param("security"), &code) || code > 1) return false;
+    r.security = code == 1 ? kMixed : kOpen;
+    return valid_key(r.security, r.key);
+}
+
+void write_ap5g(const ApRequest &r)
+{
+    nvram_set_Platformlib("SSID15G", r.ssid);
+    nvram_set_Platformlib("Channel5G", r.channel);
+    nvram_set_Platformlib("HideSSID5G", r.hssid);
+    nvram_set_Platformlib("HT_BW5G", decimal(r.bw) == 1 ? "HT80" : "HT40");
+    nvram_set_Platformlib("TxPower5G", r.txpower);
+    write_security(k5Security, r.security, r.key);
+}
+
+}  // namespace
+
+int wifi_ap(LoginTable &, Request &req, json_object *reply)
+{
+    if (req.function() == 0) return read_ap(reply);
+    const char *enable = req.param("enable");
+    if (!enable) return kResultBadParam;
+    const bool on = decimal(enable) != 0;
+    if (on) {
+        ApRequest r{};
+        if (!read_ap_request(req, r)) return kResultBadParam;
+        write_ap(r);
+    }
+    nvram_set_Platformlib("DisabledAp", on ? "0" : "1");
+    return finish(reply, base::SystemAction::kWireless24Change);
+}
+
+int wifi_ap5g(LoginTable &, Request &req, json_object *reply)
+{
+    if (req.function() == 0) return read_ap5g(reply);
+    const char *enable = req.param("enable");
+    if (!enable) return kResultBadParam;
+    const bool on = decimal(enable) != 0;
+    if (on) {
+        ApRequest r{};
+        if (!read_ap5g_request(req, r)) return kResultBadParam;
+        write_ap5g(r);
+    }
+    nvram_set_Platformlib("WifiMode5G", on ? "ap" : "disabled");
+    return finish(reply, base::SystemAction::kWirelessChange);
+}
+
+int wifi_level(LoginTable &, Request &req, json_object *reply)
+{
+    if (req.function() == 0) {
+        reply_int(reply, "index", 0);
+        const int power = nvram_number("TxPower", 8);
+        reply_int(reply, "level", power < 11 ? 1 : power < 16 ? 2 : 3);
+        return kResultOk;
+    }
+    const char *level = req.param("level");
+    if (!level) return kResultBadParam;
+    static const char *const kPower[] = {"10", "15", "20"};  // levels 1..3
+    const int n = decimal(level);
+    nvram_set_Platformlib("TxPower", n >= 1 && n <= 3 ? kPower[n - 1] : "19");
+    nvram_set_Platformlib("isconfig", "1");
+    return finish(reply, base::SystemAction::kWireless24Change);
+}
+
+int guest_ap(LoginTable &, Request &req, json_object *reply)
+{
+    if (req.function() == 0) {
+        reply_str(reply, "enable", nvram_number("DisabledGuest", 8) == 0 ? "1" : "0");
+        reply_nvram(reply, "ssid", "SSID1Guest", 64);
+        reply_int(reply, "encrypt", security_code(nvram_value("EncrypTypeGuest", 64)));
+        reply_nvram(reply, "key", "WPAPSK1Guest", 64);
+        return kResultOk;
+    }
+    const char *enable = req.param("enable");
+    if (!enable) return kResultBadParam;
+    if (decimal(enable) == 1) {  // only exactly 1 switches the guest network on
+        const char *ssid = req.param("ssid");
+        const char *key = req.param("key");
+        int security = 0;
+        if (!valid_ssid(ssid) || !parse_code(req.param("encrypt"), &security) ||
+            security > kMixed || !valid_key(security, key))
+            return kResultBadParam;
+        nvram_set_Platformlib("SSID1Guest", ssid);
+        write_security(kGuestSecurity, security, key);
+        nvram_set_Platformlib("DisabledGuest", "0");
+    } else {
+        nvram_set_Platformlib("DisabledGuest", "1");
+    }
+    nvram_set_Platformlib("isconfig", "1");
+    return finish(reply, base::SystemAction::kWireless24Change);
+}
+
+}  // namespace webapid
