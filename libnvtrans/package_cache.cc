@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace nvtrans {
 namespace {
@@ -18,11 +22,11 @@ struct FileKey {
     nlink_t nlink = 0;
     timespec mtime{}, ctime{};
 
-    static FileKey of(const std::string &path)
+    static FileKey of(const char *path)
     {
         FileKey k;
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0) return k;
+        if (::stat(path, &st) != 0) return k;
         k.exists = true;
         k.dev = st.st_dev;
         k.ino = st.st_ino;
@@ -63,31 +67,44 @@ struct Cache {
     }
 };
 
-uci_package *loaded(uci_context *ctx, const std::string &name)
+uci_package *loaded(uci_context *ctx, std::string_view name)
 {
+    char text[PATH_MAX];
+    if (name.size() >= sizeof text) return nullptr;
+    name.copy(text, name.size());
+    text[name.size()] = '\0';
     uci_ptr ptr{};
-    std::string text = name;
     // A package-only lookup of a loaded package does not load it again.
-    if (uci_lookup_ptr(ctx, &ptr, text.data(), false) != UCI_OK) return nullptr;
+    if (uci_lookup_ptr(ctx, &ptr, text, false) != UCI_OK) return nullptr;
     return ptr.p;
+}
+
+// dir/name into out; false when it does not fit.
+bool file_path(char (&out)[PATH_MAX], const char *dir, std::string_view name)
+{
+    int n =
+        std::snprintf(out, sizeof out, "%s/%.*s", dir, static_cast<int>(name.size()), name.data());
+    return n > 0 && static_cast<std::size_t>(n) < sizeof out;
 }
 
 }  // namespace
 
-uci_context *cached_context(const char *path)
+uci_context *cached_context(const char *path) noexcept
 {
     static Cache cache;
     if (!cache.ctx || !path) return cache.ctx;
     const char *dot = std::strchr(path, '.');
-    std::string name(path, dot ? static_cast<std::size_t>(dot - path) : std::strlen(path));
-    if (name.empty()) return cache.ctx;
+    std::string_view name(path, dot ? static_cast<std::size_t>(dot - path) : std::strlen(path));
+    char file[PATH_MAX], changes[PATH_MAX];
+    if (name.empty() || !file_path(file, UCI_CONFDIR, name) ||
+        !file_path(changes, UCI_SAVEDIR, name))
+        return cache.ctx;
 
     // The clock file times come from, read before the stats: a write after
     // this moment carries this time or a later one.
     timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    Entry fresh{FileKey::of(std::string(UCI_CONFDIR) + "/" + name),
-                FileKey::of(std::string(UCI_SAVEDIR) + "/" + name), false};
+    Entry fresh{FileKey::of(file), FileKey::of(changes), false};
     auto it = cache.entries.find(name);
     if (it != cache.entries.end() && it->second.settled && it->second.file == fresh.file &&
         it->second.changes == fresh.changes)
@@ -96,7 +113,12 @@ uci_context *cached_context(const char *path)
     if (it != cache.entries.end())
         if (uci_package *pkg = loaded(cache.ctx, name)) uci_unload(cache.ctx, pkg);
     fresh.settled = fresh.file.older_than(now) && fresh.changes.older_than(now);
-    cache.entries[name] = fresh;
+    try {
+        if (it == cache.entries.end()) it = cache.entries.emplace(name, fresh).first;
+        it->second = fresh;
+    } catch (const std::bad_alloc &) {
+        return nullptr;  // without an entry the package could not be known fresh
+    }
     return cache.ctx;
 }
 

@@ -16,6 +16,6 @@ namespace nvtrans {
 // each). A parse is trusted only once both files are older than the moment
 // it began, so a write in the same clock tick as the parse is never missed.
 // Null when no context can be made.
-uci_context *cached_context(const char *path);
+uci_context *cached_context(const char *path) noexcept;
 
 }  // namespace nvtrans

@@ -34,8 +34,8 @@ extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, 
             char path[kPathBuffer] = {};
             if (!getUciFormNvram(blockIndex, name, path)) {
                 debug_line("nvram_get_form_uci", 128, "%s", kConversionFailed);
-            } else {
-                UciLookup lookup(cached_context(path), path);
+            } else if (uci_context *ctx = cached_context(path)) {
+                UciLookup lookup(ctx, path);
                 if (!lookup.ok())
                     debug_line("nvram_get_form_uci", 134, "%s", kFillFailed);
                 else
