@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -221,8 +222,14 @@ void connection_write(Connection &c)
             c.state = Connection::kDone;
             return;
         }
-        // Header and body leave in one call, so they share a segment.
-        ssize_t n = ::writev(c.fd, iov, cnt);
+        // Header and body leave in one call, so they share a segment. MSG_MORE
+        // keeps the last partial segment queued until the reply is complete;
+        // the shutdown then sends it with the end of the stream (FIN) in one
+        // packet, before any reset a close with unread input would cause.
+        msghdr msg{};
+        msg.msg_iov = iov;
+        msg.msg_iovlen = static_cast<size_t>(cnt);
+        ssize_t n = ::sendmsg(c.fd, &msg, MSG_MORE | MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             c.state = Connection::kWriting;
@@ -240,6 +247,7 @@ void connection_write(Connection &c)
         c.written += static_cast<int>(n);
         if (n > 0) c.last_activity = monotonic_seconds();
         if (c.written >= c.header_len + c.body_len) {
+            ::shutdown(c.fd, SHUT_WR);
             c.state = Connection::kDone;
             return;
         }
