@@ -95,7 +95,10 @@ fill_to() {
         TOTAL=$((TOTAL + $(client 81 "$(path_of main)" 8 0.2 | field requests)))
     done
 }
-fill_to 10000; MEM_10K="$(status_of "$DPID")"; AT_10K=$TOTAL
+# The daemon gives the memory of finished requests back within a second of
+# serving them: each reading is taken right after the load and again at rest.
+at_rest() { sleep 2; status_of "$DPID"; }
+fill_to 10000; MEM_10K="$(status_of "$DPID")"; REST_10K="$(at_rest)"; AT_10K=$TOTAL
 
 # --- throughput and latency ---------------------------------------------
 declare -A R
@@ -146,7 +149,7 @@ done
 traced "-c -o /tmp/st/ngx" "$NPID" "http://$HOST:8088/mininfo.txt"
 NGX_CALLS=$(B sh -c "awk '/^100.00/ {print \$4}' /tmp/st/ngx" | awk -v n=$N_TRACE '{ printf "%.0f", $1 / n }')
 
-fill_to 100000; MEM_100K="$(status_of "$DPID")"; AT_100K=$TOTAL
+fill_to 100000; MEM_100K="$(status_of "$DPID")"; REST_100K="$(at_rest)"; AT_100K=$TOTAL
 MEM_NGX="$(status_of "$NPID")"
 
 # --- UCI, nvtool, sizes ---------------------------------------------------
@@ -209,6 +212,12 @@ sizes() {
     echo "less CPU per request than the client leaves more to it; the ratio to nginx in the same"
     echo "column is the comparable figure, the absolute rates are not."
     echo
+    echo "wrk errors: the daemon's reply header says \`Connection: Keep-Alive\` (its fixed reply"
+    echo "format) although it closes every connection after one reply; wrk believes the header,"
+    echo "finds the connection closed when it sends the next request, counts a read error and"
+    echo "reconnects. The replies themselves are complete (the client, which reads to the close,"
+    echo "counts no error); nginx says \`Connection: close\` and gets none."
+    echo
     echo "## Latency (client, connect to close), microseconds"
     echo
     echo "| page | 1 client p50 | p99 | nginx p50 | p99 | 32 clients p50 | p99 | nginx p50 | p99 |"
@@ -227,12 +236,12 @@ sizes() {
     echo
     echo "## Daemon memory, kB (nginx worker beside it)"
     echo
-    echo "| when | VmRSS | RssAnon |"
-    echo "|---|---|---|"
-    set -- $MEM_START; echo "| start | $1 | $2 |"
-    set -- $MEM_10K; echo "| after $AT_10K requests | $1 | $2 |"
-    set -- $MEM_100K; echo "| after $AT_100K requests | $1 | $2 |"
-    set -- $MEM_NGX; echo "| nginx worker, end | $1 | $2 |"
+    echo "| when | VmRSS | RssAnon | VmRSS at rest (2 s later) | RssAnon at rest |"
+    echo "|---|---|---|---|---|"
+    set -- $MEM_START; echo "| start (logged in) | $1 | $2 | - | - |"
+    set -- $MEM_10K $REST_10K; echo "| after $AT_10K requests | $1 | $2 | $3 | $4 |"
+    set -- $MEM_100K $REST_100K; echo "| after $AT_100K requests | $1 | $2 | $3 | $4 |"
+    set -- $MEM_NGX; echo "| nginx worker, end | $1 | $2 | - | - |"
     echo
     echo "## UCI store (uci_bench) and nvtool"
     echo
