@@ -87,7 +87,14 @@ bool file_path(char (&out)[PATH_MAX], const char *dir, std::string_view name)
     return n > 0 && static_cast<std::size_t>(n) < sizeof out;
 }
 
+std::mutex cache_mutex;
+
 }  // namespace
+
+std::unique_lock<std::mutex> lock_cache()
+{
+    return std::unique_lock<std::mutex>(cache_mutex);
+}
 
 uci_context *cached_context(const char *path) noexcept
 {

@@ -3,6 +3,8 @@
 // its file or its staged changes differ from the parsed copy.
 #pragma once
 
+#include <mutex>
+
 extern "C" {
 #include "uci.h"
 }
@@ -15,7 +17,11 @@ namespace nvtrans {
 // link count, modification and change times to the nanosecond, one stat
 // each). A parse is trusted only once both files are older than the moment
 // it began, so a write in the same clock tick as the parse is never missed.
-// Null when no context can be made.
+// Null when no context can be made. The caller holds lock_cache() from this
+// call until it is done with the context.
 uci_context *cached_context(const char *path) noexcept;
+
+// The cache is one for the process, whatever thread reads through it.
+std::unique_lock<std::mutex> lock_cache();
 
 }  // namespace nvtrans

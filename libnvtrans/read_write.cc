@@ -34,12 +34,15 @@ extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, 
             char path[kPathBuffer] = {};
             if (!getUciFormNvram(blockIndex, name, path)) {
                 debug_line("nvram_get_form_uci", 128, "%s", kConversionFailed);
-            } else if (uci_context *ctx = cached_context(path)) {
-                UciLookup lookup(ctx, path);
-                if (!lookup.ok())
-                    debug_line("nvram_get_form_uci", 134, "%s", kFillFailed);
-                else
-                    build_value_text(lookup.option(), out);
+            } else {
+                auto lock = lock_cache();
+                if (uci_context *ctx = cached_context(path)) {
+                    UciLookup lookup(ctx, path);
+                    if (!lookup.ok())
+                        debug_line("nvram_get_form_uci", 134, "%s", kFillFailed);
+                    else
+                        build_value_text(lookup.option(), out);
+                }
             }
         }
         if (value[0] == '\0') {
