@@ -109,6 +109,10 @@ Connection::~Connection()
 {
     if (fd > 0) {
         log_line("connection_free", 398, "fd=%d to close\n", fd);
+        // A complete reply ends with the queued tail and the FIN: sent by the
+        // shutdown before the close, so that input the request left unread
+        // (which makes close send a reset) cannot discard the tail.
+        if (state == kDone) ::shutdown(fd, SHUT_WR);
         ::close(fd);
         fd = -1;
     }
@@ -217,9 +221,9 @@ void connection_write(Connection &c)
             return;
         }
         // Header and body leave in one call, so they share a segment. MSG_MORE
-        // keeps the last partial segment queued until the reply is complete;
-        // the shutdown then sends it with the end of the stream (FIN) in one
-        // packet, before any reset a close with unread input would cause.
+        // keeps the last partial segment queued until the connection is closed
+        // (at once, when the reply is complete): it then leaves with the end
+        // of the stream (FIN) in one packet.
         msghdr msg{};
         msg.msg_iov = iov;
         msg.msg_iovlen = static_cast<size_t>(cnt);
@@ -241,7 +245,6 @@ void connection_write(Connection &c)
         c.written += static_cast<int>(n);
         if (n > 0) c.last_activity = base::monotonic_seconds();
         if (c.written >= c.header_len + c.body_len) {
-            ::shutdown(c.fd, SHUT_WR);
             c.state = Connection::kDone;
             return;
         }
