@@ -101,13 +101,24 @@ at_rest() { sleep 2; status_of "$DPID"; }
 fill_to 10000; MEM_10K="$(status_of "$DPID")"; REST_10K="$(at_rest)"; AT_10K=$TOTAL
 
 # --- throughput and latency ---------------------------------------------
-declare -A R
+declare -A R CPU
+# ticks PID -> "user system" CPU ticks of the process so far
+ticks() { B awk '{print $14, $15}' "/proc/$1/stat"; }
+HZ=$(getconf CLK_TCK)
+# per_request "U0 S0 U1 S1" REQUESTS -> "user system" microseconds per request
+per_request() {
+    set -- $1 "$2"
+    awk -v u=$(($3 - $1)) -v s=$(($4 - $2)) -v n="$5" -v hz="$HZ" \
+        'BEGIN { if (n > 0) printf "%.1f %.1f", u * 1e6 / hz / n, s * 1e6 / hz / n; else print "- -" }'
+}
 for p in $PAGES; do
     P=$(path_of "$p")
     R[$p,wrk]=$(wrk_run "http://$HOST:81$P")
     R[$p,wrk_ngx]=$(wrk_run "http://$HOST:8088/$p.txt")
-    R[$p,c32]=$(client 81 "$P" 32 "$SECS")
-    R[$p,c32_ngx]=$(client 8088 "/$p.txt" 32 "$SECS")
+    t0=$(ticks "$DPID"); R[$p,c32]=$(client 81 "$P" 32 "$SECS"); t1=$(ticks "$DPID")
+    CPU[$p]="$t0 $t1"
+    t0=$(ticks "$NPID"); R[$p,c32_ngx]=$(client 8088 "/$p.txt" 32 "$SECS"); t1=$(ticks "$NPID")
+    CPU[$p,ngx]="$t0 $t1"
     R[$p,c1]=$(client 81 "$P" 1 "$SECS")
     R[$p,c1_ngx]=$(client 8088 "/$p.txt" 1 "$SECS")
     for k in wrk c32 c1; do TOTAL=$((TOTAL + $(echo "${R[$p,$k]}" | field requests))); done
@@ -211,6 +222,20 @@ sizes() {
     echo "request, so its CPU share (column above) is taken from the server. A server that needs"
     echo "less CPU per request than the client leaves more to it; the ratio to nginx in the same"
     echo "column is the comparable figure, the absolute rates are not."
+    echo
+    echo "Server CPU per request during the client runs (from /proc/PID/stat), microseconds:"
+    echo
+    echo "| page | daemon user | daemon system | nginx user | nginx system | ratio of totals |"
+    echo "|---|---|---|---|---|---|"
+    for p in $PAGES; do
+        set -- $(per_request "${CPU[$p]}" "$(echo "${R[$p,c32]}" | field requests)") \
+               $(per_request "${CPU[$p,ngx]}" "$(echo "${R[$p,c32_ngx]}" | field requests)")
+        echo "| $p | $1 | $2 | $3 | $4 | $(awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN { if (c + d > 0) printf "%.2f", (a + b) / (c + d); else print "-" }') |"
+    done
+    echo
+    echo "Most of a request's cost is the kernel's (accept, TCP send and receive, close): the same"
+    echo "for both servers. A ratio of rates well above the inverse of the CPU ratio is not to be"
+    echo "had on this machine."
     echo
     echo "wrk errors: the daemon's reply header says \`Connection: Keep-Alive\` (its fixed reply"
     echo "format) although it closes every connection after one reply; wrk believes the header,"
