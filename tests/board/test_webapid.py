@@ -125,12 +125,7 @@ import socket
 s = socket.create_connection(("192.168.1.1", 81), timeout=20)
 s.sendall(b"GET /api?opt=main&fname=x&function=get HTTP/1.0\r\n\r\n")
 s.sendall(b"trailing bytes the daemon never reads")
-data = b""
-try:
-    while chunk := s.recv(65536):
-        data += chunk
-except ConnectionResetError:
-    pass
+data = read_all(s)
 head, _, body = data.partition(b"\r\n\r\n")
 length = [l for l in head.split(b"\r\n") if l.startswith(b"Content-Length: ")]
 print(len(body), length[0].split()[1].decode() if length else "-", body[-1:].decode() or "-")
@@ -140,7 +135,7 @@ print(len(body), length[0].split()[1].decode() if length else "-", body[-1:].dec
 def test_reply_is_whole_when_input_arrives_after_the_request(module_board):
     for _ in range(5):
         got, announced, last = module_board.exec(
-            "python3", "-c", LATE_INPUT_CLIENT, check=True).stdout.split()
+            "python3", "-c", READ_ALL + LATE_INPUT_CLIENT, check=True).stdout.split()
         assert (got, last) == (announced, "}")
 
 
