@@ -1,6 +1,7 @@
 // Shell commands and processes: running formatted commands, reading their
 // output, finding and signalling processes by name, existence tests.
 #include "nexcommon.h"
+#include "command_echo.h"
 #include "resources.h"
 #include "command.h"
 #include "number.h"
@@ -83,7 +84,7 @@ int format_command(char (&cmd)[kCmdSize], const char *format, va_list ap)
     int len = vsnprintf(cmd, sizeof cmd, format, ap);
     struct stat st;
     if (stat(kEchoMarker, &st) == 0) {
-        puts(cmd);
+        puts(echo_text(cmd).c_str());
         fflush(stdout);  // the echo must come before the command's own output
     }
     return len;
