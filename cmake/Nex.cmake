@@ -50,25 +50,11 @@ endfunction()
 #           [DEPENDS target...])
 # A GoogleTest executable registered with CTest. Tests here must not touch
 # fixed paths of the host; those run inside a board (see nex_gtest_in_board).
-# Nothing is built unless tests are (BUILD_TESTING). The target unit_tests
-# builds every one of them (see nex_unit_tests_target).
+# Nothing is built unless tests are (BUILD_TESTING).
 function(nex_gtest name)
   if(BUILD_TESTING)
     nex_gtest_executable(${name} ${ARGN})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
-    set_property(GLOBAL APPEND PROPERTY NEX_UNIT_TESTS ${name})
-  endif()
-endfunction()
-
-# nex_unit_tests_target() -- the target unit_tests: every nex_gtest executable,
-# so that `ctest -L unit` finds them all built without building the in-board
-# tests (a build of a subset, such as the MIPS one CI runs). Called once, after
-# every directory is added.
-function(nex_unit_tests_target)
-  if(BUILD_TESTING)
-    get_property(tests GLOBAL PROPERTY NEX_UNIT_TESTS)
-    add_custom_target(unit_tests)
-    add_dependencies(unit_tests ${tests})
   endif()
 endfunction()
 
