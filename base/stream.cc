@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "command.h"
+#include "unique_fd.h"
+
 namespace base {
 
 UniqueFile open_file(const char *path, const char *mode)
@@ -26,10 +29,29 @@ UniqueFile adopt_fd(int fd, const char *mode)
     return UniqueFile(f);
 }
 
+void PipeCloser::operator()(FILE *f) const
+{
+    std::fclose(f);
+    wait_command(pid);
+}
+
 UniquePipe open_pipe(const char *command)
 {
     if (!command) return nullptr;
-    return UniquePipe(::popen(command, "re"));
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) < 0) return nullptr;
+    UniqueFd read_end(fds[0]);
+    pid_t pid = spawn_command(command, fds[1]);
+    ::close(fds[1]);
+    if (pid < 0) return nullptr;
+    FILE *f = ::fdopen(read_end.get(), "r");
+    if (!f) {
+        read_end.reset();
+        wait_command(pid);
+        return nullptr;
+    }
+    read_end.release();
+    return UniquePipe(f, PipeCloser{pid});
 }
 
 UniqueDir open_dir(const char *path)

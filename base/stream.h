@@ -2,6 +2,7 @@
 // is opened close-on-exec, so it never leaks into the commands a process runs.
 #pragma once
 #include <dirent.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,10 +14,11 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
 
-// pclose waits for the command. Callers that stop reading early close the
-// stream first, so a command that still writes ends on SIGPIPE.
+// Closes the read end, then waits for the command: a command that still
+// writes when the caller stops reading early ends on SIGPIPE.
 struct PipeCloser {
-    void operator()(FILE *f) const { ::pclose(f); }
+    pid_t pid = -1;
+    void operator()(FILE *f) const;
 };
 using UniquePipe = std::unique_ptr<FILE, PipeCloser>;
 
@@ -31,8 +33,9 @@ UniqueFile open_file(const char *path, const char *mode);
 // Adopts fd (closed on failure) as a stream.
 UniqueFile adopt_fd(int fd, const char *mode);
 
-// The output of command run through the shell, for reading; empty when the
-// shell cannot be started.
+// The standard output of command, for reading (started as run_command in
+// command.h starts it: without a shell when it is plain words); empty when it
+// cannot be started.
 UniquePipe open_pipe(const char *command);
 
 UniqueDir open_dir(const char *path);

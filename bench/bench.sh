@@ -95,16 +95,30 @@ fill_to() {
         TOTAL=$((TOTAL + $(client 81 "$(path_of main)" 8 0.2 | field requests)))
     done
 }
-fill_to 10000; MEM_10K="$(status_of "$DPID")"; AT_10K=$TOTAL
+# The daemon gives the memory of finished requests back within a second of
+# serving them: each reading is taken right after the load and again at rest.
+at_rest() { sleep 2; status_of "$DPID"; }
+fill_to 10000; MEM_10K="$(status_of "$DPID")"; REST_10K="$(at_rest)"; AT_10K=$TOTAL
 
 # --- throughput and latency ---------------------------------------------
-declare -A R
+declare -A R CPU
+# ticks PID -> "user system" CPU ticks of the process so far
+ticks() { B awk '{print $14, $15}' "/proc/$1/stat"; }
+HZ=$(getconf CLK_TCK)
+# per_request "U0 S0 U1 S1" REQUESTS -> "user system" microseconds per request
+per_request() {
+    set -- $1 "$2"
+    awk -v u=$(($3 - $1)) -v s=$(($4 - $2)) -v n="$5" -v hz="$HZ" \
+        'BEGIN { if (n > 0) printf "%.1f %.1f", u * 1e6 / hz / n, s * 1e6 / hz / n; else print "- -" }'
+}
 for p in $PAGES; do
     P=$(path_of "$p")
     R[$p,wrk]=$(wrk_run "http://$HOST:81$P")
     R[$p,wrk_ngx]=$(wrk_run "http://$HOST:8088/$p.txt")
-    R[$p,c32]=$(client 81 "$P" 32 "$SECS")
-    R[$p,c32_ngx]=$(client 8088 "/$p.txt" 32 "$SECS")
+    t0=$(ticks "$DPID"); R[$p,c32]=$(client 81 "$P" 32 "$SECS"); t1=$(ticks "$DPID")
+    CPU[$p]="$t0 $t1"
+    t0=$(ticks "$NPID"); R[$p,c32_ngx]=$(client 8088 "/$p.txt" 32 "$SECS"); t1=$(ticks "$NPID")
+    CPU[$p,ngx]="$t0 $t1"
     R[$p,c1]=$(client 81 "$P" 1 "$SECS")
     R[$p,c1_ngx]=$(client 8088 "/$p.txt" 1 "$SECS")
     for k in wrk c32 c1; do TOTAL=$((TOTAL + $(echo "${R[$p,$k]}" | field requests))); done
@@ -146,7 +160,7 @@ done
 traced "-c -o /tmp/st/ngx" "$NPID" "http://$HOST:8088/mininfo.txt"
 NGX_CALLS=$(B sh -c "awk '/^100.00/ {print \$4}' /tmp/st/ngx" | awk -v n=$N_TRACE '{ printf "%.0f", $1 / n }')
 
-fill_to 100000; MEM_100K="$(status_of "$DPID")"; AT_100K=$TOTAL
+fill_to 100000; MEM_100K="$(status_of "$DPID")"; REST_100K="$(at_rest)"; AT_100K=$TOTAL
 MEM_NGX="$(status_of "$NPID")"
 
 # --- UCI, nvtool, sizes ---------------------------------------------------
@@ -209,6 +223,26 @@ sizes() {
     echo "less CPU per request than the client leaves more to it; the ratio to nginx in the same"
     echo "column is the comparable figure, the absolute rates are not."
     echo
+    echo "Server CPU per request during the client runs (from /proc/PID/stat), microseconds:"
+    echo
+    echo "| page | daemon user | daemon system | nginx user | nginx system | ratio of totals |"
+    echo "|---|---|---|---|---|---|"
+    for p in $PAGES; do
+        set -- $(per_request "${CPU[$p]}" "$(echo "${R[$p,c32]}" | field requests)") \
+               $(per_request "${CPU[$p,ngx]}" "$(echo "${R[$p,c32_ngx]}" | field requests)")
+        echo "| $p | $1 | $2 | $3 | $4 | $(awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN { if (c + d > 0) printf "%.2f", (a + b) / (c + d); else print "-" }') |"
+    done
+    echo
+    echo "Most of a request's cost is the kernel's (accept, TCP send and receive, close): the same"
+    echo "for both servers. A ratio of rates well above the inverse of the CPU ratio is not to be"
+    echo "had on this machine."
+    echo
+    echo "wrk errors: the daemon's reply header says \`Connection: Keep-Alive\` (its fixed reply"
+    echo "format) although it closes every connection after one reply; wrk believes the header,"
+    echo "finds the connection closed when it sends the next request, counts a read error and"
+    echo "reconnects. The replies themselves are complete (the client, which reads to the close,"
+    echo "counts no error); nginx says \`Connection: close\` and gets none."
+    echo
     echo "## Latency (client, connect to close), microseconds"
     echo
     echo "| page | 1 client p50 | p99 | nginx p50 | p99 | 32 clients p50 | p99 | nginx p50 | p99 |"
@@ -227,12 +261,12 @@ sizes() {
     echo
     echo "## Daemon memory, kB (nginx worker beside it)"
     echo
-    echo "| when | VmRSS | RssAnon |"
-    echo "|---|---|---|"
-    set -- $MEM_START; echo "| start | $1 | $2 |"
-    set -- $MEM_10K; echo "| after $AT_10K requests | $1 | $2 |"
-    set -- $MEM_100K; echo "| after $AT_100K requests | $1 | $2 |"
-    set -- $MEM_NGX; echo "| nginx worker, end | $1 | $2 |"
+    echo "| when | VmRSS | RssAnon | VmRSS at rest (2 s later) | RssAnon at rest |"
+    echo "|---|---|---|---|---|"
+    set -- $MEM_START; echo "| start (logged in) | $1 | $2 | - | - |"
+    set -- $MEM_10K $REST_10K; echo "| after $AT_10K requests | $1 | $2 | $3 | $4 |"
+    set -- $MEM_100K $REST_100K; echo "| after $AT_100K requests | $1 | $2 | $3 | $4 |"
+    set -- $MEM_NGX; echo "| nginx worker, end | $1 | $2 | - | - |"
     echo
     echo "## UCI store (uci_bench) and nvtool"
     echo

@@ -30,7 +30,8 @@ void copy_cut(char *dst, std::size_t size, const char *src);
 inline constexpr int kCmdSize = 512;
 int format_command(char (&cmd)[kCmdSize], const char *format, va_list ap);
 
-// Runs a fixed command text through the shell and waits for it.
+// Runs a fixed command text (through the shell when it needs one) and waits
+// for it.
 void run_command(const char *cmd);
 
 }  // namespace nexcommon

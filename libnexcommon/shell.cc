@@ -2,6 +2,7 @@
 // output, finding and signalling processes by name, existence tests.
 #include "nexcommon.h"
 #include "resources.h"
+#include "command.h"
 #include "number.h"
 #include "shell_word.h"
 
@@ -91,7 +92,7 @@ int format_command(char (&cmd)[kCmdSize], const char *format, va_list ap)
 void run_command(const char *cmd)
 {
     fflush(nullptr);  // keep our buffered output ahead of the child's
-    int status = system(cmd);
+    int status = base::run_command(cmd);
     (void)status;  // callers check the command's effect, not its status
 }
 

@@ -5,6 +5,7 @@
 #include "debug_line.h"
 #include "nvtrans.h"
 #include "option_text.h"
+#include "package_cache.h"
 #include "path_buffer.h"
 #include "uci_session.h"
 #include "c_boundary.h"
@@ -27,19 +28,21 @@ extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, 
                        "NULL == value, result is true.");
             return -1;
         }
-        UciSession session;
         std::strcpy(value, " ");
         TextBuffer out(value, NVTRANS_VALUE_MAX);
-        if (session) {
+        {
             char path[kPathBuffer] = {};
             if (!getUciFormNvram(blockIndex, name, path)) {
                 debug_line("nvram_get_form_uci", 128, "%s", kConversionFailed);
             } else {
-                UciLookup lookup(session, path);
-                if (!lookup.ok())
-                    debug_line("nvram_get_form_uci", 134, "%s", kFillFailed);
-                else
-                    build_value_text(lookup.option(), out);
+                auto lock = lock_cache();
+                if (uci_context *ctx = cached_context(path)) {
+                    UciLookup lookup(ctx, path);
+                    if (!lookup.ok())
+                        debug_line("nvram_get_form_uci", 134, "%s", kFillFailed);
+                    else
+                        build_value_text(lookup.option(), out);
+                }
             }
         }
         if (value[0] == '\0') {

@@ -204,6 +204,38 @@ TEST(Tables, SearchOverAllTablesTakesTheFirstBlock)
     testing::internal::GetCapturedStdout();
 }
 
+// Every name of every table, including names several blocks share and names
+// a table repeats: the block and path found are those of a row-by-row search
+// (first block in order, first row of the block).
+TEST(Tables, EveryNameFindsItsFirstBlockAndRow)
+{
+    int shared = 0;
+    for (int block = 1; block <= NVTRANS_BLOCK_COUNT; ++block) {
+        const nvtrans_row *table = getTransNVPointFormFileFlag(block);
+        for (int r = 0; r < getTransNVLengthFormFileFlag(block); ++r) {
+            const char *name = table[r].name;
+            int first_block = 0;
+            for (int b = 1; b <= NVTRANS_BLOCK_COUNT && !first_block; ++b)
+                for (int i = 0; i < getTransNVLengthFormFileFlag(b); ++i)
+                    if (std::strcmp(getTransNVPointFormFileFlag(b)[i].name, name) == 0)
+                        first_block = b;
+            int first_row = 0;
+            while (std::strcmp(table[first_row].name, name) != 0)
+                ++first_row;
+            shared += first_block != block;
+            char path[512] = "";
+            testing::internal::CaptureStdout();
+            const int found_block = getUciBlockIndex(name);
+            const int found = getUciFormNvram(block, name, path);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(found_block, first_block) << name;
+            EXPECT_EQ(found, 1) << name;
+            EXPECT_STREQ(path, table[first_row].path) << name << " in block " << block;
+        }
+    }
+    EXPECT_GT(shared, 0);  // the tables do share names
+}
+
 TEST(Tables, GetUciFormNvramReportsNameAndPath)
 {
     char path[128] = "";

@@ -4,9 +4,9 @@
 
 namespace nvtrans {
 
-UciLookup::UciLookup(UciSession &session, const char *text) : text_(text)
+UciLookup::UciLookup(uci_context *ctx, const char *text) : text_(text)
 {
-    result_ = uci_lookup_ptr(session.get(), &ptr_, text_.data(), true);
+    result_ = ctx ? uci_lookup_ptr(ctx, &ptr_, text_.data(), true) : UCI_ERR_INVAL;
 }
 
 const char *UciLookup::package_name() const

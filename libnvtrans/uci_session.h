@@ -31,7 +31,8 @@ private:
 // A lookup of "package.section.option[=value]" with extended syntax.
 class UciLookup {
 public:
-    UciLookup(UciSession &session, const char *text);
+    UciLookup(UciSession &session, const char *text) : UciLookup(session.get(), text) {}
+    UciLookup(uci_context *ctx, const char *text);
     UciLookup(const UciLookup &) = delete;
     UciLookup &operator=(const UciLookup &) = delete;
 

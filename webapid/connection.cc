@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -108,6 +109,10 @@ Connection::~Connection()
 {
     if (fd > 0) {
         log_line("connection_free", 398, "fd=%d to close\n", fd);
+        // A complete reply ends with the queued tail and the FIN: sent by the
+        // shutdown before the close, so that input the request left unread
+        // (which makes close send a reset) cannot discard the tail.
+        if (state == kDone) ::shutdown(fd, SHUT_WR);
         ::close(fd);
         fd = -1;
     }
@@ -215,8 +220,15 @@ void connection_write(Connection &c)
             c.state = Connection::kDone;
             return;
         }
-        // Header and body leave in one call, so they share a segment.
-        ssize_t n = base::retry_eintr([&] { return ::writev(c.fd, iov, cnt); });
+        // Header and body leave in one call, so they share a segment. MSG_MORE
+        // keeps the last partial segment queued until the connection is closed
+        // (at once, when the reply is complete): it then leaves with the end
+        // of the stream (FIN) in one packet.
+        msghdr msg{};
+        msg.msg_iov = iov;
+        msg.msg_iovlen = static_cast<size_t>(cnt);
+        ssize_t n =
+            base::retry_eintr([&] { return ::sendmsg(c.fd, &msg, MSG_MORE | MSG_NOSIGNAL); });
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             c.state = Connection::kWriting;
             return;

@@ -5,6 +5,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <memory>
+#include <new>
+#include <string>
+
 namespace webapid {
 namespace {
 
@@ -36,6 +40,19 @@ bool random_salt(char *out)
     return true;
 }
 
+// crypt(phrase, setting) in a work area of its own: crypt() uses a static one
+// of some 32 kB that would stay resident for the daemon's life after its first
+// login, while this one is given back with the hash. Empty when there is no
+// memory for it or the hash fails ("*" results included).
+std::string hash_text(const char *phrase, const char *setting)
+{
+    std::unique_ptr<crypt_data> data(new (std::nothrow) crypt_data());  // zeroed, as required
+    if (!data) return {};
+    const char *h = crypt_r(phrase, setting, data.get());
+    if (!h || h[0] == '*') return {};
+    return h;
+}
+
 }  // namespace
 
 bool password_is_hashed(const char *stored)
@@ -47,8 +64,8 @@ bool password_matches(const char *stored, const char *given)
 {
     if (!stored || !given) return false;
     if (!password_is_hashed(stored)) return same_text(stored, given);
-    const char *h = crypt(given, stored);
-    return h && h[0] != '*' && same_text(h, stored);
+    std::string h = hash_text(given, stored);
+    return !h.empty() && same_text(h.c_str(), stored);
 }
 
 bool account_matches(const char *user, const char *stored, const char *name, const char *password,
@@ -63,8 +80,8 @@ std::string password_hash(const char *password)
 {
     char salt[4 + kSaltChars + 1] = "$6$";
     if (!password || !random_salt(salt + 3)) return {};
-    const char *h = crypt(password, salt);
-    if (!h || h[0] != '$') return {};
+    std::string h = hash_text(password, salt);
+    if (h.empty() || h[0] != '$') return {};
     return h;
 }
 

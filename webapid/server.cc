@@ -128,14 +128,18 @@ bool Server::turn()
         else
             serve(fd);
     }
-    close_idle(base::monotonic_seconds());
+    const time_t now = base::monotonic_seconds();
+    close_idle(now);
     log_flush();
     if (peak_ >= kBurst && count_ <= kBurst / 8) {
         give_back_ = true;
         peak_ = count_;
     }
+    if (served_ && now != last_give_back_) give_back_ = true;
     if (give_back_) {
         give_back_ = false;
+        served_ = false;
+        last_give_back_ = now;
         give_back_memory();
     }
     return true;
@@ -256,6 +260,7 @@ void Server::close_connection(Connection *c)
     c->next->prev = c->prev;
     if (find(c->fd) == c) by_fd_[c->fd] = nullptr;
     --count_;
+    served_ = true;
     if (c->body_len >= kLargeReply) give_back_ = true;
     delete c;  // logs and closes the socket
 }

@@ -58,6 +58,11 @@ private:
     size_t peak_ = 0;  // most connections at once since memory was last given back
     time_t last_idle_check_ = 0;
     bool give_back_ = false;  // a large reply was freed, or a burst has gone, this turn
+    // A connection ended since memory was last given back. The heap a request
+    // leaves behind (a commit's parse and write of a package, a login's hash)
+    // is given back within a second, under load as well as at rest.
+    bool served_ = false;
+    time_t last_give_back_ = 0;
 };
 
 }  // namespace webapid

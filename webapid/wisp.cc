@@ -12,6 +12,7 @@
 #include "nexplatcommon.h"
 #include "page.h"
 #include "scan_list.h"
+#include "stream.h"
 
 namespace webapid {
 namespace {
@@ -22,15 +23,10 @@ constexpr int kFirst5gChannel = 15;
 // A WPA passphrase: 8 to 63 characters (it reads back through 64-byte buffers).
 constexpr size_t kKeyMin = 8, kKeyMax = 63;
 
-struct PipeCloser {
-    void operator()(FILE *f) const { pclose(f); }
-};
-using UniquePipe = std::unique_ptr<FILE, PipeCloser>;
-
 // The whole output of one scan; false when the scan cannot be started.
 bool run_scan(std::string &out)
 {
-    UniquePipe pipe(popen("iwinfo wlan0 scan", "r"));
+    base::UniquePipe pipe = base::open_pipe("iwinfo wlan0 scan");
     if (!pipe) return false;
     char buf[4096];
     size_t n;

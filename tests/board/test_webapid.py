@@ -117,6 +117,28 @@ def test_post_waits_for_announced_body(module_board):
     assert json.loads(reply.split(b"\r\n\r\n", 1)[1])["fname"] == "late"
 
 
+# Input that arrives after the request has been read (while the page runs its
+# command) is still unread when the daemon closes, which makes the close send a
+# reset: the reply must have left whole before it.
+LATE_INPUT_CLIENT = r"""
+import socket
+s = socket.create_connection(("192.168.1.1", 81), timeout=20)
+s.sendall(b"GET /api?opt=main&fname=x&function=get HTTP/1.0\r\n\r\n")
+s.sendall(b"trailing bytes the daemon never reads")
+data = read_all(s)
+head, _, body = data.partition(b"\r\n\r\n")
+length = [l for l in head.split(b"\r\n") if l.startswith(b"Content-Length: ")]
+print(len(body), length[0].split()[1].decode() if length else "-", body[-1:].decode() or "-")
+"""
+
+
+def test_reply_is_whole_when_input_arrives_after_the_request(module_board):
+    for _ in range(5):
+        got, announced, last = module_board.exec(
+            "python3", "-c", READ_ALL + LATE_INPUT_CLIENT, check=True).stdout.split()
+        assert (got, last) == (announced, "}")
+
+
 @pytest.mark.parametrize("request_bytes", [
     b"GET /index.html HTTP/1.1\r\nHost: 192.168.1.1\r\n\r\n",     # no "?"
     b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost: 192.168.1.1\r\n\r\n"
