@@ -9,7 +9,7 @@ MIPS_BUILD   ?= build-mips
 MIPS_SYSROOT ?= build-mips-sysroot
 DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips install fuzz
+.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips test-mips-ci install fuzz
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -69,6 +69,29 @@ MIPS_BOARD_TESTS ?= tests/board \
 test-mips: mips
 	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
 	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_BOARD_TESTS)
+
+# What CI runs on the MIPS build after `make test`, within its own time budget:
+# all of CTest (every unit test, among them every byte layout the two builds
+# could disagree on: gzip trailer, CRC, flash images, MAC bytes; the in-board
+# tests, among them the message queue's structure; the libraries' exports and
+# the install layout) and the board tests of sysctld's actions, macwriter,
+# nvtool, uci and webapid's basics. Nothing in it depends on timing. The
+# whole MIPS build is built: leaving out the few targets this does not run
+# saves little and would let them stop compiling for MIPS unnoticed.
+WEBAPID_BASICS := get_query_is_answered_with_envelope_in_order undispatchable_envelopes \
+  study_url_var_is_wrapped body_overrides_query post_waits_for_announced_body \
+  refused_requests_get_no_reply gzip_reply_decompresses_to_the_plain_text \
+  protected_page_before_and_after_login plain_password_is_hashed_at_first_login_and_stays_valid \
+  login_missing_parameters_and_language main_members_in_order_with_and_without_5g host_list \
+  second_daemon_reports_the_taken_port writes_from_another_site_change_nothing
+MIPS_CI_BOARD_TESTS := tests/board/test_sysctld.py tests/board/test_macwriter.py \
+  tests/board/test_nvtool.py tests/board/test_uci.py \
+  $(addprefix tests/board/test_webapid.py::test_,$(WEBAPID_BASICS)) \
+  --deselect tests/board/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
+  --deselect tests/board/test_uci.py::test_next_commit_removes_what_a_killed_commit_left
+test-mips-ci: mips
+	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
+	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_CI_BOARD_TESTS)
 
 # The firmware's files under DESTDIR (see cmake/Install.cmake).
 install: build

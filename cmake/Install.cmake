@@ -8,7 +8,9 @@
 #
 # Components: "runtime" (programs, libraries, init scripts) and "dev" (headers,
 # pkg-config files, unversioned development links). The `uci` command is only
-# installed on request (component "uci"): the platform ships its own.
+# installed on request (component "uci"): the platform ships its own. Built
+# against the platform's UCI library (NEX_PLATFORM_UCI), neither our libuci
+# nor the command exists here, and libnvtrans names -luci to its users.
 set(CMAKE_INSTALL_LIBDIR lib CACHE PATH "Library directory below the prefix")
 include(GNUInstallDirs)
 
@@ -17,14 +19,25 @@ set(NEX_VERSION 1.0.0)
 set(nex_programs webapid sysctld nvtool wpsextend resetwatch brprobe macwriter)
 set(nex_daemons sysctld webapid resetwatch)
 
+# libnvtrans's users link the UCI library too: ours has a pkg-config file, the
+# platform's is named by its link flag.
+if(NEX_PLATFORM_UCI)
+  set(nvtrans_requires "")
+  set(nex_libs_private_nvtrans -luci)
+else()
+  set(nvtrans_requires libuci)
+endif()
+
 # target | pkg-config name | link name | headers | Requires.private | description
 set(nex_libraries
-  "nvtrans|libnvtrans|nvtrans|libnvtrans/nvtrans.h|libuci|NVRAM-name to UCI translation"
+  "nvtrans|libnvtrans|nvtrans|libnvtrans/nvtrans.h|${nvtrans_requires}|NVRAM-name to UCI translation"
   "qvnexnvram|libqvnexnvram|qvnexnvram|libqvnexnvram/nvram.h,libqvnexnvram/nvram_crc32.h|libnvtrans|Classic nvram API"
   "qvnexflashapi|libqvnexflashapi|qvnexflashapi|libqvnexflashapi/qvnexflashapi.h||Byte ranges of named MTD partitions"
   "nexcommon|libnexcommon|nexcommon|libnexcommon/nexcommon.h||Common system library of the management programs"
-  "nexPlatCommon|libnexPlatCommon|nexPlatCommon|libnexPlatCommon/nexplatcommon.h|libqvnexnvram,libnvtrans,libnexcommon|Platform library: configuration access, factory MACs, link status"
-  "libuci|libuci|uci|libuci/uci.h||UCI configuration store")
+  "nexPlatCommon|libnexPlatCommon|nexPlatCommon|libnexPlatCommon/nexplatcommon.h|libqvnexnvram,libnvtrans,libnexcommon|Platform library: configuration access, factory MACs, link status")
+if(NOT NEX_PLATFORM_UCI)
+  list(APPEND nex_libraries "libuci|libuci|uci|libuci/uci.h||UCI configuration store")
+endif()
 
 # Libraries get the programs' mode whatever the host's CMake defaults to
 # (Debian's installs them without execute bits).
@@ -32,7 +45,9 @@ set(nex_program_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECU
                      WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS ${nex_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT runtime)
-install(TARGETS uci RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT uci EXCLUDE_FROM_ALL)
+if(NOT NEX_PLATFORM_UCI)
+  install(TARGETS uci RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT uci EXCLUDE_FROM_ALL)
+endif()
 
 foreach(row IN LISTS nex_libraries)
   string(REPLACE "|" ";" row "${row}")
@@ -43,6 +58,7 @@ foreach(row IN LISTS nex_libraries)
   list(GET row 4 pc_requires)
   list(GET row 5 pc_description)
   string(REPLACE "," " " pc_requires "${pc_requires}")
+  set(pc_libs_private "${nex_libs_private_${target}}")
   string(REPLACE "," ";" headers "${headers}")
   list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
 

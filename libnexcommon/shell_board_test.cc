@@ -160,7 +160,8 @@ TEST(Daemon, ChildDetachesIntoANewSessionAtRoot)
     ASSERT_EQ(child, waitpid(child, &status, 0));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));  // the parent side exits 0
-    for (int i = 0; i < 200 && access("/tmp/daemon.out", F_OK) != 0; ++i)
+    // Up to 10 s: the emulated build on a busy machine may take seconds.
+    for (int i = 0; i < 1000 && access("/tmp/daemon.out", F_OK) != 0; ++i)
         usleep(10000);
     EXPECT_EQ("1 / 0", read_file("/tmp/daemon.out"));
 }

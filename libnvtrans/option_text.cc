@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-extern "C" {
-#include "uci.h"
-}
+#include "uci_access.h"
 
 namespace nvtrans {
 namespace {
@@ -60,14 +58,12 @@ void print_show_line(const char *name, const uci_option *option)
         std::putchar('\n');
         return;
     }
-    switch (uci_option_type(option)) {
+    switch (uci_access::option_type(option)) {
         case UCI_TYPE_STRING:
-            std::printf("'%s'\n", uci_option_string(option));
+            std::printf("'%s'\n", uci_access::option_string(option));
             return;
-        case UCI_TYPE_LIST: {
-            std::size_t count = uci_option_list_count(option);
-            for (std::size_t i = 0; i < count; ++i) {
-                const char *element = uci_option_list_item(option, i);
+        case UCI_TYPE_LIST:
+            uci_access::for_each_item(option, [name](const char *element, std::size_t i) {
                 std::printf("'%s'", i == 0 ? "" : " ");
                 if (!has_whitespace(element)) {
                     std::printf("'%s'", element);
@@ -76,10 +72,9 @@ void print_show_line(const char *name, const uci_option *option)
                     print_quoted(element);
                     std::putchar('\'');
                 }
-            }
+            });
             std::putchar('\n');
             return;
-        }
         default:
             std::puts("<unknown>");
             return;
@@ -92,19 +87,16 @@ void build_value_text(const uci_option *option, TextBuffer &out)
         out.assign(" ");
         return;
     }
-    switch (uci_option_type(option)) {
+    switch (uci_access::option_type(option)) {
         case UCI_TYPE_STRING:
-            out.assign(uci_option_string(option));
+            out.assign(uci_access::option_string(option));
             return;
-        case UCI_TYPE_LIST: {
-            std::size_t count = uci_option_list_count(option);
-            for (std::size_t i = 0; i < count; ++i) {
-                const char *element = uci_option_list_item(option, i);
+        case UCI_TYPE_LIST:
+            uci_access::for_each_item(option, [&out](const char *element, std::size_t i) {
                 out.append(i == 0 ? "" : " ");
                 if (!has_whitespace(element)) out.append(element);
-            }
+            });
             return;
-        }
         default:
             return;
     }

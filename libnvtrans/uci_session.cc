@@ -1,5 +1,7 @@
 #include "uci_session.h"
 
+#include "uci_access.h"
+
 namespace nvtrans {
 
 UciLookup::UciLookup(uci_context *ctx, const char *text) : text_(text)
@@ -9,7 +11,7 @@ UciLookup::UciLookup(uci_context *ctx, const char *text) : text_(text)
 
 const char *UciLookup::package_name() const
 {
-    if (ptr_.p) return uci_package_name(ptr_.p);
+    if (ptr_.p) return uci_access::package_name(ptr_.p);
     return ptr_.package ? ptr_.package : "";
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "nvtrans.h"
-#include "uci.h"
+#include "uci_access.h"
 
 namespace webapid {
 namespace {
@@ -45,7 +45,7 @@ std::string uci_string(uci_context *ctx, const std::string &path)
     std::string buf = path;  // the lookup splits its argument in place
     uci_ptr ptr{};
     if (uci_lookup_ptr(ctx, &ptr, buf.data(), true) != UCI_OK || !ptr.o) return {};
-    const char *v = uci_option_string(ptr.o);
+    const char *v = uci_access::option_string(ptr.o);
     return v ? v : "";
 }
 

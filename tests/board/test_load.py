@@ -33,6 +33,11 @@ def sanitizer_build():
     return cache.exists() and "NEX_SANITIZE:BOOL=ON" in cache.read_text()
 
 
+def emulated_build():
+    """A cross build whose programs run through the emulator (build/emulator)."""
+    return (build_dir() / "emulator").is_dir()
+
+
 def load(board, *args):
     r = board.exec("/usr/bin/python3", SCRIPT, *map(str, args), timeout=600)
     assert r.returncode == 0, r.stderr
@@ -63,12 +68,14 @@ def check_probe(out):
 def check_returns(out):
     """Descriptors back at the start, memory back near it: what a burst took is
     given back, whatever its size. A sanitizer build keeps freed memory in
-    quarantine by design, so only descriptors are checked there."""
+    quarantine by design, and an emulated build's resident memory is the
+    emulator's, whose translation cache grows with the code a burst runs, so
+    only descriptors are checked there."""
     assert out["same_daemon"]
     assert out["after"]["fds"] == out["start"]["fds"], out
     # At the cap a new connection is accepted before an old one gives way.
     assert out["peak_fds"] <= out["start"]["fds"] + CAP + 1, out
-    if not sanitizer_build():
+    if not sanitizer_build() and not emulated_build():
         assert out["after"]["rss_kb"] <= out["start"]["rss_kb"] + 256, out
 
 

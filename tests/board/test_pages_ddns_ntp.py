@@ -69,9 +69,12 @@ def test_ddns_values_that_would_not_read_back_are_refused(module_board, params):
     before = messages(board)
     assert api(board, "ddnsv4_conf", enable="1", **params)["error"] == 10002
     assert staged(board) == "" and messages(board) == before
-    # The longest values that read back whole are taken.
+    # The longest values that read back whole are taken. Their message is
+    # awaited, so that it is not taken for one of the next case's.
     longest = {k: v[:-1] for k, v in params.items()}
+    sent = messages(board).count(801)
     assert api(board, "ddnsv6_conf", enable="1", **longest)["error"] == 0
+    board.wait_for(lambda: messages(board).count(801) > sent, 15, "message 801")
     key, value = next(iter(longest.items()))
     shown = api(board, "ddnsv4_conf", "get")[key]
     assert shown == (int(value) if key == "interval" else value)

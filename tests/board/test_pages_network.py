@@ -1,6 +1,9 @@
 """The WAN and LAN pages of webapid end to end: what they show, what a write
 stores (nvram names, UCI, the message to sysctld) and what they refuse."""
+import ipaddress
+
 import pytest
+from simboard import layout
 
 from pages import (HOSTILE, api, assert_hostile_ran_nothing, call, keys, login, messages,
                    nvram, staged, uci_get, wait_message)
@@ -197,6 +200,12 @@ def test_lan_write_moves_address_and_switches_dhcp_server(board):
     assert uci_get(board, "dhcp.lan.ra") is None
     wait_message(board, 200)
     board.wait_action("network restart")
+    # The action is logged before the network is applied. Once the LAN has
+    # moved, the browser has an address in the new subnet and logs in again.
+    browser = layout.browser_addr(ipaddress.ip_interface("192.168.5.1/16"))
+    board.wait_for(lambda: f" {browser}/" in board.exec("ip", "-4", "addr", "show", "br-lan").stdout,
+                   what="the LAN moved")
+    login(board)
     assert api(board, "lan_conf", "get")["server"] == 0
 
     assert api(board, "lan_conf", ip="192.168.1.1", mask="255.255.255.0",
