@@ -11,4 +11,9 @@ int64_t monotonic_ms()
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+time_t monotonic_seconds()
+{
+    return static_cast<time_t>(monotonic_ms() / 1000);
+}
+
 }  // namespace base

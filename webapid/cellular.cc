@@ -60,8 +60,9 @@ int read_cellular(json_object *reply)
     reply_int(reply, "moduleinfo", modem ? 1 : 0);
     reply_str(reply, "imei", modem ? modem_info("imeivalue", 32).c_str() : "");
     reply_int(reply, "signal",
-              modem ? signal_level(decimal(modem_info("dial3gsignal", 8).c_str())) : 0);
-    reply_int(reply, "sim", modem ? decimal(modem_info("simstatusvalue", 32).c_str()) : 0);
+              modem ? signal_level(base::decimal_int(modem_info("dial3gsignal", 8).c_str())) : 0);
+    reply_int(reply, "sim",
+              modem ? base::decimal_int(modem_info("simstatusvalue", 32).c_str()) : 0);
     reply_str(reply, "isp", modem ? modem_info("dial3gprovider", 64).c_str() : "");
 
     const std::string device = cellular_device(model);
@@ -150,7 +151,7 @@ int g4_conf(LoginTable &, Request &req, json_object *reply)
     if (req.function() == 0) return read_cellular(reply);
     const char *enable = req.param("enable");
     if (!enable) return kResultBadParam;
-    if (decimal(enable) == 0) {
+    if (base::decimal_int(enable) == 0) {
         // Off: the dial settings stay; the wired WAN comes back in router operation.
         nvram_set_Platformlib("dial3gproto", "none");
         nvram_set_Platformlib("dial3gdisabled", "1");

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "dispatch.h"
+#include "eintr.h"
 #include "gzip.h"
 #include "http_request.h"
 #include "log.h"
@@ -18,11 +19,6 @@ namespace webapid {
 namespace {
 
 constexpr int kChunk = 4096;
-
-time_t monotonic_seconds()
-{
-    return static_cast<time_t>(base::monotonic_ms() / 1000);
-}
 
 // The client address a handler sees: a local front-end names the client in
 // "IP-FROM"; any other peer is the client itself and cannot claim another address.
@@ -50,10 +46,8 @@ bool read_available(Connection &c, bool &peer_closed)
             c.state = Connection::kError;
             return false;
         }
-        ssize_t n;
-        do
-            n = ::read(c.fd, c.request.data.get() + c.request.used, room);
-        while (n < 0 && errno == EINTR);
+        ssize_t n = base::retry_eintr(
+            [&] { return ::read(c.fd, c.request.data.get() + c.request.used, room); });
         log_line(fn, 252, "confd=%d,nread=%d\n\n", c.fd, static_cast<int>(n));
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
         if (n < 0) {
@@ -64,7 +58,7 @@ bool read_available(Connection &c, bool &peer_closed)
         c.request.used += static_cast<int>(n);
         if (n > 0) {
             got = true;
-            c.last_activity = monotonic_seconds();
+            c.last_activity = base::monotonic_seconds();
         }
         if (n < room) {
             peer_closed = n == 0;
@@ -107,7 +101,7 @@ int con_p_requst(RequestBuffer &buf)
 
 Connection::Connection(int socket) : fd(socket), reply(json_object_new_object())
 {
-    last_activity = monotonic_seconds();
+    last_activity = base::monotonic_seconds();
 }
 
 Connection::~Connection()
@@ -222,8 +216,7 @@ void connection_write(Connection &c)
             return;
         }
         // Header and body leave in one call, so they share a segment.
-        ssize_t n = ::writev(c.fd, iov, cnt);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = base::retry_eintr([&] { return ::writev(c.fd, iov, cnt); });
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             c.state = Connection::kWriting;
             return;
@@ -238,7 +231,7 @@ void connection_write(Connection &c)
             return;
         }
         c.written += static_cast<int>(n);
-        if (n > 0) c.last_activity = monotonic_seconds();
+        if (n > 0) c.last_activity = base::monotonic_seconds();
         if (c.written >= c.header_len + c.body_len) {
             c.state = Connection::kDone;
             return;

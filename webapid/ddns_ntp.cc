@@ -48,7 +48,7 @@ int ddns_conf(const char *type, base::SystemAction message, Request &req, json_o
 {
     if (req.function() == 0) return read_ddns(type, reply);
     const char *enable = req.param("enable");
-    const bool on = enable && decimal(enable) != 0;
+    const bool on = enable && base::decimal_int(enable) != 0;
     if (on) {
         for (const DdnsField &f : kDdnsFields) {
             const char *value = req.param(f.param);
@@ -110,12 +110,12 @@ int ntp_conf(LoginTable &, Request &req, json_object *reply)
     char zone[kZoneBuffer] = "";
     char tz[kTzBuffer] = "";
     // Without a zone there is nothing to set the clock's zone to.
-    if (!zonevalue || getSysZoneByIndexComlib(decimal(zonevalue), zone, tz) != 0)
+    if (!zonevalue || getSysZoneByIndexComlib(base::decimal_int(zonevalue), zone, tz) != 0)
         return kResultBadParam;
     const char *ntpen = req.param("ntpen");
     const char *server_en = req.param("ntpserveren");
     const char *server = req.param("ntpserveraddr");
-    const bool on = ntpen && decimal(ntpen) != 0;
+    const bool on = ntpen && base::decimal_int(ntpen) != 0;
     if (on && ((server_en && !length_within(server_en, 0, kFlagMax)) ||
                (server && !length_within(server, 0, kNtpServerMax))))
         return kResultBadParam;

@@ -121,7 +121,7 @@ constexpr int kFirstForwardRedirect = 2;
 
 const char *protocol_word(const std::string &code)
 {
-    const int value = decimal(code.c_str());
+    const int value = base::decimal_int(code.c_str());
     return value == 0 ? "tcp" : value == 1 ? "udp" : "tcp udp";
 }
 
@@ -197,7 +197,7 @@ int requested_position(const Request &req, size_t count)
 {
     const char *index = req.param("index");
     if (!index) return -1;
-    const int n = decimal(index);
+    const int n = base::decimal_int(index);
     return n >= 1 && static_cast<size_t>(n) <= count ? n - 1 : -1;
 }
 

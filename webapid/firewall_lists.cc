@@ -18,7 +18,7 @@ json_object *rule_object(const rules::ListFormat &format, const rules::Rule &rul
     for (int i = 0; i < format.value_count; ++i) {
         const rules::ValueField &f = format.values[i];
         if (rules::is_number(f.kind))
-            reply_int(obj, f.key, decimal(rule.values[i].c_str()));
+            reply_int(obj, f.key, base::decimal_int(rule.values[i].c_str()));
         else
             reply_str(obj, f.key, rule.values[i].c_str());
     }
@@ -68,7 +68,7 @@ int switch_page(const SwitchPage &page, Request &req, json_object *reply)
     const char *enable = req.param("enable");
     const char *value = req.param(page.param);
     if (!enable || (value && !length_within(value, 0, kValueMax))) return kResultBadParam;
-    if (decimal(enable) != 0) {
+    if (base::decimal_int(enable) != 0) {
         nvram_set_Platformlib(page.enable, "1");
         if (value) nvram_set_Platformlib(page.value, value);
         // Remote management forwards to the LAN address of this moment; the LAN

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "log.h"
+#include "number.h"
 #include "secret_mask.h"
 
 namespace webapid {
@@ -21,21 +22,6 @@ int hex_value(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Decimal number as atoi reads it, clamped so that adding the separator length
-// can never overflow; an absurd length just keeps the request incomplete.
-long announced_length(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    long v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        v = std::min<long>(v * 10 + (text[i] - '0'), INT_MAX);
-    return negative ? -v : v;
 }
 
 void log_masked(bool error, const char *func, int site, const char *fmt, std::string_view text)
@@ -99,13 +85,15 @@ ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &
     size_t head_end = text.find("\r\n\r\n");
     if (head_end == npos) return ReadCheck::kIncomplete;
 
-    long announced = 0;
+    long long announced = 0;
     size_t cl = text.find(kContentLength);
     if (cl != npos && cl > head_end) {
         log_masked(true, fn, 188, "request = %s\n\n", text);
     } else if (cl != npos) {
-        announced = announced_length(text.substr(cl + kContentLength.size()));
-        if (static_cast<long>(text.size() - head_end) < announced + 4)
+        // Read as atoi reads it; a huge length saturates and just keeps the
+        // request incomplete.
+        announced = base::decimal_int(data + cl + kContentLength.size());
+        if (static_cast<long long>(text.size() - head_end) < announced + 4)
             return ReadCheck::kIncomplete;
     }
     if (text.size() != used) {

@@ -44,7 +44,7 @@ int lan_conf(LoginTable &, Request &req, json_object *reply)
     nvram_set_Platformlib("lanIpAddr", ip);
     nvram_set_Platformlib("WEBRMLocalip", ip);  // remote management follows the LAN address
     nvram_set_Platformlib("lanNetMask", mask);
-    if (decimal(server) != 0) {
+    if (base::decimal_int(server) != 0) {
         nvram_set_Platformlib("lanDhcpdEnabled", "1");
         nvram_set_Platformlib("ucidhcplanra", "server");
         nvram_set_Platformlib("ucidhcpignore", "0");

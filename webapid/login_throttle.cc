@@ -1,5 +1,7 @@
 #include "login_throttle.h"
 
+#include "clock.h"
+
 #include <algorithm>
 #include <new>
 
@@ -7,9 +9,7 @@ namespace webapid {
 
 time_t LoginThrottle::monotonic_clock()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec;
+    return base::monotonic_seconds();
 }
 
 std::list<LoginThrottle::Entry>::iterator LoginThrottle::lookup(const std::string &address)

@@ -15,15 +15,6 @@ constexpr int kLogSite = 1500;
 
 }  // namespace
 
-int decimal(const char *text)
-{
-    if (!text) return 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value < INT_MIN) return INT_MIN;
-    if (value > INT_MAX) return INT_MAX;
-    return static_cast<int>(value);
-}
-
 bool parse_code(const char *text, int *code)
 {
     if (!text || !*text || std::strlen(text) > 9) return false;

@@ -9,15 +9,10 @@
 
 #include "handlers.h"
 #include "system_action.h"
+#include "number.h"
 #include "nvram_value.h"
 
 namespace webapid {
-
-// Request text read as a decimal number the way pages have always read it
-// (leading blanks and a sign accepted, text after the digits ignored, none or
-// no digits give 0), saturated at the int range so that a huge number never
-// wraps into a small one that would pick a table row.
-int decimal(const char *text);
 
 // A code given as a plain decimal number (digits only, at most 9): true with
 // the number in *code. Codes that select security must be checked against the

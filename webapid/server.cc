@@ -21,11 +21,6 @@
 namespace webapid {
 namespace {
 
-time_t monotonic_seconds()
-{
-    return static_cast<time_t>(base::monotonic_ms() / 1000);
-}
-
 // Keeps a long-lived descriptor off 0-2, which a daemon points at /dev/null.
 int above_stdio(int fd)
 {
@@ -133,7 +128,7 @@ bool Server::turn()
         else
             serve(fd);
     }
-    close_idle(monotonic_seconds());
+    close_idle(base::monotonic_seconds());
     log_flush();
     if (peak_ >= kBurst && count_ <= kBurst / 8) {
         give_back_ = true;

@@ -60,7 +60,7 @@ int cvpnclient_conf(LoginTable &, Request &req, json_object *reply)
     if (req.function() == 0) return read_vpn(reply);
     const char *type_text = req.param("type");
     if (!type_text) return kResultBadParam;
-    const int type = decimal(type_text);
+    const int type = base::decimal_int(type_text);
     // A type the page does not define would read back as "none".
     if (type < kNone || type > kL2tp) return kResultBadParam;
     const char *server = req.param("serverip");

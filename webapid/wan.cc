@@ -46,7 +46,7 @@ bool read_request(const Request &req, WanRequest &w)
 {
     const char *wanmode = req.param("wanmode");
     if (!wanmode) return false;
-    w.code = decimal(wanmode);
+    w.code = base::decimal_int(wanmode);
     if (!read_clone_mac(req, &w.mac)) return false;
     if (w.code == kWanAccessPoint) return true;
     if (w.code != WAN_MODE_STATIC && w.code != WAN_MODE_DHCP && w.code != WAN_MODE_PPPOE)
@@ -61,7 +61,7 @@ bool read_request(const Request &req, WanRequest &w)
         return read_static_wan(req, w.addr);
     }
     const char *dns = req.param("dns");
-    w.manual_dns = dns && decimal(dns) != 0;
+    w.manual_dns = dns && base::decimal_int(dns) != 0;
     if (w.manual_dns && !read_dns_pair(req, &w.addr.dns1, &w.addr.dns2)) return false;
     return w.code != WAN_MODE_PPPOE || read_pppoe_account(req, &w.user, &w.passwd);
 }
@@ -167,7 +167,7 @@ bool read_clone_mac(const Request &req, const char **mac)
 {
     *mac = nullptr;
     const char *clone = req.param("clone");
-    if (!clone || decimal(clone) == 0) return true;
+    if (!clone || base::decimal_int(clone) == 0) return true;
     *mac = req.param("mac");
     return check_mac(*mac) == 0;
 }

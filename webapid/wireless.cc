@@ -106,7 +106,7 @@ void write_ap(const ApRequest &r)
     nvram_set_Platformlib("Channel", r.channel);
     nvram_set_Platformlib("HideSSID", r.hssid);
     // 2: 40 MHz with the neighbour scan, 1: 40 MHz forced, else 20 MHz.
-    const int bw = decimal(r.bw);
+    const int bw = base::decimal_int(r.bw);
     nvram_set_Platformlib("HT_BW", bw == 1 || bw == 2 ? "HT40" : "HT20");
     nvram_set_Platformlib("ForceNoscan", bw == 1 ? "1" : "0");
     nvram_set_Platformlib("BandMode", r.band);
@@ -158,7 +158,7 @@ void write_ap5g(const ApRequest &r)
     nvram_set_Platformlib("SSID15G", r.ssid);
     nvram_set_Platformlib("Channel5G", r.channel);
     nvram_set_Platformlib("HideSSID5G", r.hssid);
-    nvram_set_Platformlib("HT_BW5G", decimal(r.bw) == 1 ? "HT80" : "HT40");
+    nvram_set_Platformlib("HT_BW5G", base::decimal_int(r.bw) == 1 ? "HT80" : "HT40");
     nvram_set_Platformlib("TxPower5G", r.txpower);
     write_security(k5Security, r.security, r.key);
 }
@@ -170,7 +170,7 @@ int wifi_ap(LoginTable &, Request &req, json_object *reply)
     if (req.function() == 0) return read_ap(reply);
     const char *enable = req.param("enable");
     if (!enable) return kResultBadParam;
-    const bool on = decimal(enable) != 0;
+    const bool on = base::decimal_int(enable) != 0;
     if (on) {
         ApRequest r{};
         if (!read_ap_request(req, r)) return kResultBadParam;
@@ -185,7 +185,7 @@ int wifi_ap5g(LoginTable &, Request &req, json_object *reply)
     if (req.function() == 0) return read_ap5g(reply);
     const char *enable = req.param("enable");
     if (!enable) return kResultBadParam;
-    const bool on = decimal(enable) != 0;
+    const bool on = base::decimal_int(enable) != 0;
     if (on) {
         ApRequest r{};
         if (!read_ap5g_request(req, r)) return kResultBadParam;
@@ -206,7 +206,7 @@ int wifi_level(LoginTable &, Request &req, json_object *reply)
     const char *level = req.param("level");
     if (!level) return kResultBadParam;
     static const char *const kPower[] = {"10", "15", "20"};  // levels 1..3
-    const int n = decimal(level);
+    const int n = base::decimal_int(level);
     nvram_set_Platformlib("TxPower", n >= 1 && n <= 3 ? kPower[n - 1] : "19");
     nvram_set_Platformlib("isconfig", "1");
     return finish(reply, base::SystemAction::kWireless24Change);
@@ -223,7 +223,7 @@ int guest_ap(LoginTable &, Request &req, json_object *reply)
     }
     const char *enable = req.param("enable");
     if (!enable) return kResultBadParam;
-    if (decimal(enable) == 1) {  // only exactly 1 switches the guest network on
+    if (base::decimal_int(enable) == 1) {  // only exactly 1 switches the guest network on
         const char *ssid = req.param("ssid");
         const char *key = req.param("key");
         int security = 0;

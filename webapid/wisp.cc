@@ -42,7 +42,7 @@ bool run_scan(std::string &out)
 json_object *entry_object(const ScanEntry &e)
 {
     json_object *o = json_object_new_object();
-    reply_int(o, "channel", decimal(e.channel.c_str()));
+    reply_int(o, "channel", base::decimal_int(e.channel.c_str()));
     reply_int(o, "dbm", signal_dbm(e));
     reply_str(o, "ssid", e.ssid.c_str());
     reply_str(o, "extch", "LOW");
@@ -79,7 +79,7 @@ bool read_request(const Request &req, WispRequest &w)
     if (!length_within(w.ssid, 1, kSsidBuffer - 1)) return false;
     // The device's own access point: the uplink's name, or its own.
     const char *romanen = req.param("romanen");
-    w.own_ssid = romanen && decimal(romanen) != 0 ? w.ssid : req.param("extap2g");
+    w.own_ssid = romanen && base::decimal_int(romanen) != 0 ? w.ssid : req.param("extap2g");
     if (!valid_ssid(w.own_ssid)) return false;
 
     if (w.band5g) {
@@ -91,7 +91,7 @@ bool read_request(const Request &req, WispRequest &w)
         const char *bridge = req.param("enablebridge");
         const char *security = req.param("security");
         if (!bridge || !security) return false;
-        w.bridge = decimal(bridge) == 1;
+        w.bridge = base::decimal_int(bridge) == 1;
         const std::string word = auth_word(security);
         w.encryption = word == "OPEN" || word == "NONE" ? "none"
                        : word == "WPA2PSK"              ? "psk2"

@@ -28,7 +28,7 @@ bool read_request(const Request &req, WizardRequest &w)
 {
     const char *wanmode = req.param("wanmode");
     if (!wanmode) return false;
-    w.code = decimal(wanmode);
+    w.code = base::decimal_int(wanmode);
     const char *mac = nullptr;  // checked, never stored by the wizard
     if (!read_clone_mac(req, &mac)) return false;
     switch (w.code) {
