@@ -97,7 +97,7 @@ int webapid::cgi_protocol_handler(LoginTable &logins, Request &req, json_object 
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    webapid::closelog();  // diagnostics to standard output, never to a file
+    webapid::log_to_stdout();  // diagnostics never go to a file
     return 0;
 }
 

@@ -70,6 +70,9 @@ def test_commit_into_full_file_system_fails_and_keeps_old_package(module_board):
     # Once there is room again the same changes commit.
     assert (out["retry_status"], out["retry_stderr"]) == (0, ""), out
     assert out["retry_new"] and out["retry_changes"] == "", out
+    print(f"commit into a full file system: status {out['status']} "
+          f"({out['stderr'].strip()}), old package kept, {out['changes_kept']} changes "
+          "still staged; committed once there was room")
 
 
 def test_two_writers_of_one_package_lose_neither(module_board):
@@ -78,6 +81,8 @@ def test_two_writers_of_one_package_lose_neither(module_board):
     assert out["final"] == {"a": f"a-{ROUNDS - 1}", "b": f"b-{ROUNDS - 1}"}
     assert out["show_status"] == 0 and out["untouched"] == "old-0-1"
     assert out["changes_left"] == ""
+    print(f"{ROUNDS} rounds of two writers: {len(out['lost']['a'])} + "
+          f"{len(out['lost']['b'])} changes lost")
 
 
 # --- power cut after a page write ------------------------------------------------
