@@ -100,6 +100,22 @@ int con_p_requst(RequestBuffer &buf)
     return std::min(buf.size - buf.used - 1, kRequestLimit + 1 - buf.used);
 }
 
+namespace {
+
+// Reads and drops what the socket holds, without waiting; bounded, so a peer
+// that keeps sending cannot hold the loop.
+void drain_input(int fd)
+{
+    char scratch[4096];
+    for (int i = 0; i < 16; ++i) {
+        ssize_t n =
+            base::retry_eintr([&] { return ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT); });
+        if (n <= 0) return;
+    }
+}
+
+}  // namespace
+
 Connection::Connection(int socket) : fd(socket), reply(json_object_new_object())
 {
     last_activity = base::monotonic_seconds();
@@ -109,10 +125,10 @@ Connection::~Connection()
 {
     if (fd > 0) {
         log_line("connection_free", 398, "fd=%d to close\n", fd);
-        // A complete reply ends with the queued tail and the FIN: sent by the
-        // shutdown before the close, so that input the request left unread
-        // (which makes close send a reset) cannot discard the tail.
-        if (state == kDone) ::shutdown(fd, SHUT_WR);
+        // Input left unread (sent after the request, while the page ran) would
+        // make close send a reset, which can overtake the reply's tail: what
+        // has arrived is read and dropped first.
+        if (state == kDone) drain_input(fd);
         ::close(fd);
         fd = -1;
     }
@@ -221,9 +237,9 @@ void connection_write(Connection &c)
             return;
         }
         // Header and body leave in one call, so they share a segment. MSG_MORE
-        // keeps the last partial segment queued until the connection is closed
-        // (at once, when the reply is complete): it then leaves with the end
-        // of the stream (FIN) in one packet.
+        // keeps the last partial segment queued until the reply is complete;
+        // the shutdown then sends it with the end of the stream (FIN) in one
+        // packet.
         msghdr msg{};
         msg.msg_iov = iov;
         msg.msg_iovlen = static_cast<size_t>(cnt);
@@ -245,6 +261,8 @@ void connection_write(Connection &c)
         c.written += static_cast<int>(n);
         if (n > 0) c.last_activity = base::monotonic_seconds();
         if (c.written >= c.header_len + c.body_len) {
+            // The queued tail leaves with the end of the stream (FIN) now.
+            ::shutdown(c.fd, SHUT_WR);
             c.state = Connection::kDone;
             return;
         }
