@@ -64,6 +64,7 @@ class Board:
     # --- start ---------------------------------------------------------------
 
     def _prepare(self):
+        _sweep(self.state)
         for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
         shutil.rmtree(self.state / "sim" / "net", ignore_errors=True)
@@ -299,6 +300,33 @@ def _kill_wait(pid, timeout=5.0):
         if state is None or state == "Z":
             return
         time.sleep(0.01)
+
+
+def _sweep(state, timeout=5.0):
+    """Ends what is left of a board's helpers on the host: any process that
+    names the board's state directory (a host or cable process that was still
+    starting when its parent went), other than this process and its parents."""
+    ours = set()
+    pid = os.getpid()
+    while pid > 1:
+        ours.add(pid)
+        try:
+            pid = int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            break
+    key = str(state).encode()
+
+    def names_state(arg):
+        return arg == key or arg.startswith(key + b"/")
+
+    for p in Path("/proc").iterdir():
+        if not p.name.isdigit() or int(p.name) in ours:
+            continue
+        try:
+            if any(names_state(a) for a in (p / "cmdline").read_bytes().split(b"\0")):
+                _kill_wait(int(p.name), timeout)
+        except OSError:
+            pass
 
 
 def _proc_state(pid):
