@@ -68,6 +68,18 @@ bool read_available(Connection &c, bool &peer_closed)
     }
 }
 
+// Reads and drops what the socket holds, without waiting; bounded, so a peer
+// that keeps sending cannot hold the loop.
+void drain_input(int fd)
+{
+    char scratch[kChunk];
+    for (int i = 0; i < 16; ++i) {
+        ssize_t n =
+            base::retry_eintr([&] { return ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT); });
+        if (n <= 0) return;
+    }
+}
+
 }  // namespace
 
 int con_p_requst(RequestBuffer &buf)
@@ -99,22 +111,6 @@ int con_p_requst(RequestBuffer &buf)
     // limit fills its room, so the next call refuses it however the bytes arrive.
     return std::min(buf.size - buf.used - 1, kRequestLimit + 1 - buf.used);
 }
-
-namespace {
-
-// Reads and drops what the socket holds, without waiting; bounded, so a peer
-// that keeps sending cannot hold the loop.
-void drain_input(int fd)
-{
-    char scratch[4096];
-    for (int i = 0; i < 16; ++i) {
-        ssize_t n =
-            base::retry_eintr([&] { return ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT); });
-        if (n <= 0) return;
-    }
-}
-
-}  // namespace
 
 Connection::Connection(int socket) : fd(socket), reply(json_object_new_object())
 {
