@@ -6,8 +6,11 @@
 #    (get), each next to nginx (one worker, keep-alive off) serving a file of the
 #    same size from the same board, under wrk (Connection: close) and under
 #    bench/webapid_bench_client (a new blocking connection per request);
+#  - the same for a do-nothing server (bench_minimal_server: accept, read, one
+#    fixed reply, close), the ceiling of what user-space work can win;
 #  - p50/p99 latency of each page and of nginx at 1 and 32 clients;
-#  - processes started and system calls made per page (strace);
+#  - processes started, system calls (strace) and allocations (uprobes on the C
+#    library's malloc/calloc/realloc, when perf can place them) per page;
 #  - the daemon's VmRSS/RssAnon at start, after 10,000 and after 100,000
 #    requests, next to the nginx worker's;
 #  - UCI load+lookup and commit (build/bin/uci_bench, with file-read and
@@ -27,7 +30,8 @@ cleanup() { "$REPO/sim/board" stop --state "$STATE" >/dev/null 2>&1 || true; rm 
 trap cleanup EXIT
 
 CLIENT=$BUILD/bin/webapid_bench_client
-for f in "$CLIENT" "$BUILD/bin/uci_bench" "$BUILD/bin/webapid"; do
+MINIMAL=$BUILD/bin/bench_minimal_server
+for f in "$CLIENT" "$MINIMAL" "$BUILD/bin/uci_bench" "$BUILD/bin/webapid"; do
     [ -x "$f" ] || { echo "bench: $f missing; build first" >&2; exit 1; }
 done
 
@@ -61,6 +65,8 @@ for p in $PAGES; do
     case $body in *10007*) echo "bench: $p refused: not logged in" >&2; exit 1 ;; esac
     B sh -c "head -c ${SIZE[$p]} /dev/zero | tr '\\0' x >/tmp/ngx/html/$p.txt"
 done
+# The do-nothing server answers with mininfo's size.
+B sh -c "setsid -f $MINIMAL $HOST 8089 ${SIZE[mininfo]} </dev/null >/dev/null 2>&1"
 
 field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 TOTAL=0  # requests the daemon has answered so far (for the memory rows)
@@ -85,6 +91,7 @@ status_of() {  # PID -> "VmRSS RssAnon" in kB
 }
 DPID=$(B pidof webapid)
 NPID=$(B pgrep -n -x nginx)  # the worker starts after the master
+MPID=$(B pidof bench_minimal_server)
 MEM_START="$(status_of "$DPID")"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
@@ -123,13 +130,16 @@ for p in $PAGES; do
     R[$p,c1_ngx]=$(client 8088 "/$p.txt" 1 "$SECS")
     for k in wrk c32 c1; do TOTAL=$((TOTAL + $(echo "${R[$p,$k]}" | field requests))); done
 done
+R[min,wrk]=$(wrk_run "http://$HOST:8089/mininfo")
+t0=$(ticks "$MPID"); R[min,c32]=$(client 8089 /mininfo 32 "$SECS"); t1=$(ticks "$MPID")
+CPU[min]="$t0 $t1"
 
 # --- processes and system calls per page -----------------------------------
 N_TRACE=20
-# traced WHAT PID URL: runs strace (options WHAT) on PID while N_TRACE requests
-# to URL go out; strace stops itself after the window.
+# traced WHAT PID URL [TOOL]: runs strace (or TOOL) with options WHAT on PID while
+# N_TRACE requests to URL go out; the tool is stopped after the window.
 traced() {
-    B timeout -s INT 4 strace $1 -p "$2" 2>/dev/null &
+    B timeout -s INT 4 ${4:-strace} $1 -p "$2" 2>/dev/null &
     local tracer=$!
     sleep 1
     for _ in $(seq $N_TRACE); do B wget -q -O /dev/null "$3"; done
@@ -159,6 +169,28 @@ for p in $PAGES; do
 done
 traced "-c -o /tmp/st/ngx" "$NPID" "http://$HOST:8088/mininfo.txt"
 NGX_CALLS=$(B sh -c "awk '/^100.00/ {print \$4}' /tmp/st/ngx" | awk -v n=$N_TRACE '{ printf "%.0f", $1 / n }')
+
+# Allocations: uprobes on the C library's allocation calls, counted by perf for
+# the traced process only. Placed for this run and removed at its end; "-" when
+# perf cannot place them (no uprobes, no permission).
+LIBC=$(B sh -c "grep -m1 -o '/[^ ]*libc\.so\.6' /proc/$DPID/maps" || true)
+ALLOC_EVENTS=probe_libc:malloc,probe_libc:calloc,probe_libc:realloc
+PROBES_PLACED=
+if [ -n "$LIBC" ] && ! perf probe -l 2>/dev/null | grep -q probe_libc:malloc &&
+    perf probe -q -x "$LIBC" -a malloc -a calloc -a realloc >/dev/null 2>&1; then
+    PROBES_PLACED=1
+fi
+remove_probes() { [ -z "$PROBES_PLACED" ] || perf probe -q -d 'probe_libc:*' >/dev/null 2>&1 || true; }
+trap 'remove_probes; cleanup' EXIT
+allocs() {  # PID URL -> allocations per request
+    if ! perf probe -l 2>/dev/null | grep -q probe_libc:malloc; then echo -; return; fi
+    traced "stat -x, -e $ALLOC_EVENTS -o /tmp/st/alloc" "$1" "$2" perf
+    B sh -c "cat /tmp/st/alloc" | awk -F, -v n=$N_TRACE '/probe_libc/ { t += $1 } END { printf "%.1f", t / n }'
+}
+declare -A ALLOCS
+for p in $PAGES; do ALLOCS[$p]=$(allocs "$DPID" "http://$HOST:81$(path_of "$p")"); done
+NGX_ALLOCS=$(allocs "$NPID" "http://$HOST:8088/mininfo.txt")
+remove_probes; PROBES_PLACED=
 
 fill_to 100000; MEM_100K="$(status_of "$DPID")"; REST_100K="$(at_rest)"; AT_100K=$TOTAL
 MEM_NGX="$(status_of "$NPID")"
@@ -234,8 +266,26 @@ sizes() {
     done
     echo
     echo "Most of a request's cost is the kernel's (accept, TCP send and receive, close): the same"
-    echo "for both servers. A ratio of rates well above the inverse of the CPU ratio is not to be"
-    echo "had on this machine."
+    echo "for both servers, and the generator's share of the two cores comes on top."
+    echo
+    echo "## The ceiling: a server that does nothing (mininfo's size)"
+    echo
+    echo "bench_minimal_server accepts, reads once, sends a fixed reply and closes: no parsing, log"
+    echo "or allocation. Its ratio to nginx in this run is the most any server can reach here."
+    echo
+    echo "| server | wrk | ratio to nginx | client | ratio to nginx | CPU user us | CPU system us |"
+    echo "|---|---|---|---|---|---|---|"
+    wn=$(echo "${R[mininfo,wrk_ngx]}" | field rate); cn=$(echo "${R[mininfo,c32_ngx]}" | field rate)
+    for row in "webapid mininfo:mininfo" "bench_minimal_server:min" "nginx:mininfo,ngx"; do
+        name=${row%%:*}; key=${row#*:}
+        case $key in
+        *,ngx) w=$wn; c=$cn; n=$(echo "${R[mininfo,c32_ngx]}" | field requests) ;;
+        *) w=$(echo "${R[$key,wrk]}" | field rate); c=$(echo "${R[$key,c32]}" | field rate)
+           n=$(echo "${R[$key,c32]}" | field requests) ;;
+        esac
+        set -- $(per_request "${CPU[$key]}" "$n")
+        echo "| $name | $w | **$(ratio "$w" "$wn")** | $c | **$(ratio "$c" "$cn")** | $1 | $2 |"
+    done
     echo
     echo "wrk errors: the daemon's reply header says \`Connection: Keep-Alive\` (its fixed reply"
     echo "format) although it closes every connection after one reply; wrk believes the header,"
@@ -253,11 +303,13 @@ sizes() {
     echo
     echo "## Work per request (strace, mean of $N_TRACE requests)"
     echo
-    echo "| page | processes started | system calls of the daemon | nginx system calls |"
-    echo "|---|---|---|---|"
+    echo "| page | processes started | system calls of the daemon | nginx system calls | allocations of the daemon | nginx allocations |"
+    echo "|---|---|---|---|---|---|"
     for p in $PAGES; do
-        echo "| $p | ${PROCS[$p]} | ${CALLS[$p]} | $NGX_CALLS |"
+        echo "| $p | ${PROCS[$p]} | ${CALLS[$p]} | $NGX_CALLS | ${ALLOCS[$p]} | $NGX_ALLOCS |"
     done
+    echo
+    echo "Allocations: calls to malloc, calloc and realloc (nginx allocates from its own pools)."
     echo
     echo "## Daemon memory, kB (nginx worker beside it)"
     echo

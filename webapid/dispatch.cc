@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "discarded_output.h"
 #include "log.h"
 
 namespace webapid {
@@ -37,7 +38,7 @@ bool logged_in(LoginTable &logins, const Request &req)
 int require_login(const Request &req, int site)
 {
     if (req.logged_in) return 0;
-    printf("[CGI:%05d]DBG:WARNING: NO LOGIN\n", site);
+    if (!base::stdout_discarded()) printf("[CGI:%05d]DBG:WARNING: NO LOGIN\n", site);
     return kResultNoLogin;
 }
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "discarded_output.h"
 #include "log.h"
 #include "number.h"
 #include "secret_mask.h"
@@ -145,7 +146,8 @@ ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &
         if (end != npos) {
             std::string_view v =
                 header_text.substr(ae + kAcceptEncoding.size(), end - ae - kAcceptEncoding.size());
-            printf("Accept-Encoding=%.*s\n", static_cast<int>(v.size()), v.data());
+            if (!base::stdout_discarded())
+                printf("Accept-Encoding=%.*s\n", static_cast<int>(v.size()), v.data());
             req.gzip_accepted = v.find("gzip") != npos;
         }
     }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "discarded_output.h"
 #include "eviction.h"
 #include "log.h"
 
@@ -122,7 +123,7 @@ bool Server::turn()
     }
     for (int i = 0; i < n; ++i) {
         int fd = events[i].data.fd;
-        printf("\r\nid=%d--%d\r\n", fd, listen_fd_);
+        if (!base::stdout_discarded()) printf("\r\nid=%d--%d\r\n", fd, listen_fd_);
         if (fd == listen_fd_)
             accept_one();
         else

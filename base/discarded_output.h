@@ -1,0 +1,12 @@
+// Debug text for standard output costs its formatting even when the output is
+// the null device, as it is for a daemon: callers ask first.
+#pragma once
+
+namespace base {
+
+// True when standard output is the null device. The answer is kept for a
+// second, so a process that points its output elsewhere is followed within
+// one; until then its text still goes to the old destination or is skipped.
+bool stdout_discarded();
+
+}  // namespace base

@@ -1,0 +1,82 @@
+#include "log_format.h"
+
+#include <string.h>
+
+namespace webapid {
+namespace {
+
+// Appends to a fixed buffer the way snprintf fills it: whatever does not fit
+// is dropped, one byte always stays for the NUL.
+class LineOut {
+public:
+    LineOut(char *out, size_t size) : out_(out), room_(size ? size - 1 : 0) {}
+
+    void put(const char *text, size_t len)
+    {
+        size_t n = len < room_ - used_ ? len : room_ - used_;
+        memcpy(out_ + used_, text, n);
+        used_ += n;
+    }
+
+    void put_number(long long value)
+    {
+        char digits[24];
+        char *end = digits + sizeof digits, *p = end;
+        // Negated as unsigned, so the most negative value needs no special case.
+        unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                 : static_cast<unsigned long long>(value);
+        do {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0) *--p = '-';
+        put(p, static_cast<size_t>(end - p));
+    }
+
+    int finish(size_t size)
+    {
+        if (size) out_[used_] = '\0';
+        return static_cast<int>(used_);
+    }
+
+private:
+    char *out_;
+    size_t room_;
+    size_t used_ = 0;
+};
+
+}  // namespace
+
+int log_format(char *out, size_t size, const char *fmt, va_list ap)
+{
+    LineOut line(out, size);
+    for (const char *p = fmt; *p;) {
+        const char *percent = strchr(p, '%');
+        if (!percent) {
+            line.put(p, strlen(p));
+            break;
+        }
+        line.put(p, static_cast<size_t>(percent - p));
+        p = percent + 1;
+        if (*p == '%') {
+            line.put("%", 1);
+            ++p;
+        } else if (*p == 'd') {
+            line.put_number(va_arg(ap, int));
+            ++p;
+        } else if (p[0] == 'l' && p[1] == 'd') {
+            line.put_number(va_arg(ap, long));
+            p += 2;
+        } else if (*p == 's') {
+            const char *text = va_arg(ap, const char *);
+            if (!text) return -1;
+            line.put(text, strlen(text));
+            ++p;
+        } else {
+            return -1;
+        }
+    }
+    return line.finish(size);
+}
+
+}  // namespace webapid
