@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "clock.h"
@@ -21,16 +22,19 @@ bool is_null_device(int fd)
 
 }  // namespace
 
+// Atomics: the libraries that ask may be called from several threads; two
+// threads checking at once both store the same answer. 32-bit values, which
+// every target can update without a lock.
 bool stdout_discarded()
 {
-    static bool discarded = false;
-    static int64_t checked_at = INT64_MIN;
-    const int64_t now = monotonic_ms();
-    if (checked_at == INT64_MIN || now - checked_at >= 1000) {
-        discarded = is_null_device(STDOUT_FILENO);
-        checked_at = now;
+    static std::atomic<bool> discarded{false};
+    static std::atomic<int32_t> checked_in{-1};  // second of the last check
+    const auto now = static_cast<int32_t>(monotonic_seconds());
+    if (checked_in.load(std::memory_order_relaxed) != now) {
+        discarded.store(is_null_device(STDOUT_FILENO), std::memory_order_relaxed);
+        checked_in.store(now, std::memory_order_relaxed);
     }
-    return discarded;
+    return discarded.load(std::memory_order_relaxed);
 }
 
 }  // namespace base

@@ -4,9 +4,10 @@
 
 namespace base {
 
-// True when standard output is the null device. The answer is kept for a
-// second, so a process that points its output elsewhere is followed within
-// one; until then its text still goes to the old destination or is skipped.
+// True when standard output is the null device. The answer is kept until the
+// monotonic clock's second changes, so a process that points its output
+// elsewhere is followed within a second; until then its text still goes to
+// the old destination or is skipped.
 bool stdout_discarded();
 
 }  // namespace base
