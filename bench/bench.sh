@@ -118,21 +118,69 @@ per_request() {
     awk -v u=$(($3 - $1)) -v s=$(($4 - $2)) -v n="$5" -v hz="$HZ" \
         'BEGIN { if (n > 0) printf "%.1f %.1f", u * 1e6 / hz / n, s * 1e6 / hz / n; else print "- -" }'
 }
+# Rates move by tens of percent between runs on a shared machine: every server
+# is measured once per round, back to back, and the table gives the median
+# round with the range of the per-round ratios.
+ROUNDS=${BENCH_ROUNDS:-3}
+measure_round() {  # ROUND
+    local r=$1 p P t0 t1
+    for p in $PAGES; do
+        P=$(path_of "$p")
+        R[$p,wrk,$r]=$(wrk_run "http://$HOST:81$P")
+        R[$p,wrk_ngx,$r]=$(wrk_run "http://$HOST:8088/$p.txt")
+        t0=$(ticks "$DPID"); R[$p,c32,$r]=$(client 81 "$P" 32 "$SECS"); t1=$(ticks "$DPID")
+        CPU[$p,c32,$r]="$t0 $t1"
+        t0=$(ticks "$NPID"); R[$p,c32_ngx,$r]=$(client 8088 "/$p.txt" 32 "$SECS"); t1=$(ticks "$NPID")
+        CPU[$p,c32_ngx,$r]="$t0 $t1"
+        for k in wrk c32; do TOTAL=$((TOTAL + $(echo "${R[$p,$k,$r]}" | field requests))); done
+    done
+    R[min,wrk,$r]=$(wrk_run "http://$HOST:8089/mininfo")
+    t0=$(ticks "$MPID"); R[min,c32,$r]=$(client 8089 /mininfo 32 "$SECS"); t1=$(ticks "$MPID")
+    CPU[min,c32,$r]="$t0 $t1"
+}
+median() { sort -n | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.0f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+sum() { awk '{ t += $1 } END { print t + 0 }'; }
+over_rounds() {  # KEY FIELD -> the field of every round, one per line
+    local r
+    for ((r = 1; r <= ROUNDS; r++)); do echo "${R[$1,$r]}" | field "$2"; done
+}
+# One line per key in the form of a single run: median rate and latency,
+# requests, errors and generator CPU summed; CPU ticks summed for per_request.
+summarize() {  # KEY
+    local k=$1 r du=0 ds=0
+    R[$k]="rate $(over_rounds "$k" rate | median) requests $(over_rounds "$k" requests | sum) errors $(over_rounds "$k" errors | sum) cpu_s $(over_rounds "$k" cpu_s | sum) p50_us $(over_rounds "$k" p50_us | median) p99_us $(over_rounds "$k" p99_us | median)"
+    [ -n "${CPU[$k,1]:-}" ] || return 0
+    for ((r = 1; r <= ROUNDS; r++)); do
+        set -- ${CPU[$k,$r]}
+        du=$((du + $3 - $1)); ds=$((ds + $4 - $2))
+    done
+    CPU[$k]="0 0 $du $ds"
+}
+ratio_range() {  # KEY BASELINE_KEY -> "lowest-highest" of the per-round ratios
+    local r a b
+    for ((r = 1; r <= ROUNDS; r++)); do
+        a=$(echo "${R[$1,$r]}" | field rate); b=$(echo "${R[$2,$r]}" | field rate)
+        ratio "$a" "$b"; echo
+    done | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'
+}
+for ((round = 1; round <= ROUNDS; round++)); do measure_round "$round"; done
+declare -A RANGE
+for p in $PAGES; do
+    for k in wrk wrk_ngx c32 c32_ngx; do summarize "$p,$k"; done
+    RANGE[$p,wrk]=$(ratio_range "$p,wrk" "$p,wrk_ngx"); RANGE[$p,c32]=$(ratio_range "$p,c32" "$p,c32_ngx")
+    CPU[$p,ngx]=${CPU[$p,c32_ngx]}; CPU[$p]=${CPU[$p,c32]}
+done
+for k in wrk c32; do summarize "min,$k"; done
+RANGE[min,wrk]=$(ratio_range min,wrk mininfo,wrk_ngx); RANGE[min,c32]=$(ratio_range min,c32 mininfo,c32_ngx)
+RANGE[mininfo,wrk_ngx]=1.00-1.00; RANGE[mininfo,c32_ngx]=1.00-1.00
+CPU[min]=${CPU[min,c32]}
+# Latency: one run each.
 for p in $PAGES; do
     P=$(path_of "$p")
-    R[$p,wrk]=$(wrk_run "http://$HOST:81$P")
-    R[$p,wrk_ngx]=$(wrk_run "http://$HOST:8088/$p.txt")
-    t0=$(ticks "$DPID"); R[$p,c32]=$(client 81 "$P" 32 "$SECS"); t1=$(ticks "$DPID")
-    CPU[$p]="$t0 $t1"
-    t0=$(ticks "$NPID"); R[$p,c32_ngx]=$(client 8088 "/$p.txt" 32 "$SECS"); t1=$(ticks "$NPID")
-    CPU[$p,ngx]="$t0 $t1"
     R[$p,c1]=$(client 81 "$P" 1 "$SECS")
     R[$p,c1_ngx]=$(client 8088 "/$p.txt" 1 "$SECS")
-    for k in wrk c32 c1; do TOTAL=$((TOTAL + $(echo "${R[$p,$k]}" | field requests))); done
+    TOTAL=$((TOTAL + $(echo "${R[$p,c1]}" | field requests)))
 done
-R[min,wrk]=$(wrk_run "http://$HOST:8089/mininfo")
-t0=$(ticks "$MPID"); R[min,c32]=$(client 8089 /mininfo 32 "$SECS"); t1=$(ticks "$MPID")
-CPU[min]="$t0 $t1"
 
 # --- processes and system calls per page -----------------------------------
 N_TRACE=20
@@ -226,7 +274,7 @@ sizes() {
 {
     echo "# Benchmark results"
     echo
-    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, build \`$(basename "$BUILD")\`, $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo '?'); ${SECS} s per figure; all load from inside the board to $HOST; nginx: 1 worker, keep-alive off, a file of the page's reply size."
+    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, build \`$(basename "$BUILD")\`, $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo '?'); ${SECS} s per figure, $ROUNDS rounds; all load from inside the board to $HOST; nginx: 1 worker, keep-alive off, a file of the page's reply size."
     echo
     echo "## Requests per second"
     echo
@@ -235,12 +283,15 @@ sizes() {
     for p in $PAGES; do
         w=$(echo "${R[$p,wrk]}" | field rate); wn=$(echo "${R[$p,wrk_ngx]}" | field rate)
         c=$(echo "${R[$p,c32]}" | field rate); cn=$(echo "${R[$p,c32_ngx]}" | field rate)
-        echo "| $p${NOTE[$p]} | ${SIZE[$p]} | $w | $wn | **$(ratio "$w" "$wn")** | $c | $cn | **$(ratio "$c" "$cn")** |"
+        echo "| $p${NOTE[$p]} | ${SIZE[$p]} | $w | $wn | **$(ratio "$w" "$wn")** (${RANGE[$p,wrk]}) | $c | $cn | **$(ratio "$c" "$cn")** (${RANGE[$p,c32]}) |"
     done
+    echo
+    echo "Medians of $ROUNDS rounds; each round measures every server back to back for ${SECS} s each."
+    echo "Ratio: of the medians, then (in brackets) the lowest and highest ratio within one round."
     echo
     echo "32 connections each. wrk: 2 event-loop threads, \`Connection: close\`, reconnects after each reply."
     echo "client: bench/webapid_bench_client, 32 blocking threads, HTTP/1.0, one connection per request."
-    echo "Errors (wrk socket errors + non-2xx / client failed requests), and the generator's own CPU seconds for the run:"
+    echo "Errors (wrk socket errors + non-2xx / client failed requests), and the generator's own CPU seconds, over all rounds:"
     echo
     echo "| page | wrk errors daemon/nginx | wrk CPU s daemon/nginx | client errors daemon/nginx | client CPU s daemon/nginx |"
     echo "|---|---|---|---|---|"
@@ -255,7 +306,7 @@ sizes() {
     echo "less CPU per request than the client leaves more to it; the ratio to nginx in the same"
     echo "column is the comparable figure, the absolute rates are not."
     echo
-    echo "Server CPU per request during the client runs (from /proc/PID/stat), microseconds:"
+    echo "Server CPU per request during the client runs of all rounds (from /proc/PID/stat), microseconds:"
     echo
     echo "| page | daemon user | daemon system | nginx user | nginx system | ratio of totals |"
     echo "|---|---|---|---|---|---|"
@@ -271,20 +322,16 @@ sizes() {
     echo "## The ceiling: a server that does nothing (mininfo's size)"
     echo
     echo "bench_minimal_server accepts, reads once, sends a fixed reply and closes: no parsing, log"
-    echo "or allocation. Its ratio to nginx in this run is the most any server can reach here."
+    echo "or allocation. Its ratio to nginx is the most any server can reach on this machine."
     echo
     echo "| server | wrk | ratio to nginx | client | ratio to nginx | CPU user us | CPU system us |"
     echo "|---|---|---|---|---|---|---|"
     wn=$(echo "${R[mininfo,wrk_ngx]}" | field rate); cn=$(echo "${R[mininfo,c32_ngx]}" | field rate)
-    for row in "webapid mininfo:mininfo" "bench_minimal_server:min" "nginx:mininfo,ngx"; do
-        name=${row%%:*}; key=${row#*:}
-        case $key in
-        *,ngx) w=$wn; c=$cn; n=$(echo "${R[mininfo,c32_ngx]}" | field requests) ;;
-        *) w=$(echo "${R[$key,wrk]}" | field rate); c=$(echo "${R[$key,c32]}" | field rate)
-           n=$(echo "${R[$key,c32]}" | field requests) ;;
-        esac
-        set -- $(per_request "${CPU[$key]}" "$n")
-        echo "| $name | $w | **$(ratio "$w" "$wn")** | $c | **$(ratio "$c" "$cn")** | $1 | $2 |"
+    for row in "webapid mininfo:mininfo:wrk:c32" "bench_minimal_server:min:wrk:c32" "nginx:mininfo:wrk_ngx:c32_ngx"; do
+        IFS=: read -r name key kw kc <<<"$row"
+        w=$(echo "${R[$key,$kw]}" | field rate); c=$(echo "${R[$key,$kc]}" | field rate)
+        set -- $(per_request "${CPU[$key,$kc]}" "$(echo "${R[$key,$kc]}" | field requests)")
+        echo "| $name | $w | **$(ratio "$w" "$wn")** (${RANGE[$key,$kw]}) | $c | **$(ratio "$c" "$cn")** (${RANGE[$key,$kc]}) | $1 | $2 |"
     done
     echo
     echo "wrk errors: the daemon's reply header says \`Connection: Keep-Alive\` (its fixed reply"
