@@ -215,6 +215,7 @@ class Board:
                     _kill_wait(child)
         for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
+        _sweep(self.state)
 
     # --- exec ----------------------------------------------------------------
 
@@ -380,6 +381,11 @@ def _run_foreground(board, port, ui_port):
     finally:
         if tail:
             tail.terminate()
+            try:
+                tail.wait(5)
+            except subprocess.TimeoutExpired:
+                tail.kill()
+                tail.wait()
         board._teardown()
     return 0
 

@@ -378,7 +378,8 @@ def test_sanitizer_reports_of_detached_programs_land_in_the_state_dir(module_boa
     src, prog = b.state / "sim" / "faulty.c", b.state / "sim" / f"faulty-{sanitizer}"
     src.write_text(FAULTY_C)
     subprocess.run(["cc", f"-fsanitize={sanitizer}", "-o", str(prog), str(src)], check=True)
-    b.sh(f"/sim/{prog.name} </dev/null >/dev/null 2>&1 &")
+    # Waited for: a report read while the program is still writing it is cut.
+    b.sh(f"/sim/{prog.name} </dev/null >/dev/null 2>&1 || true")
     reports = b.wait_for(b.sanitizer_reports, 20, "a sanitizer report")
     assert [name.rsplit(".", 1)[0] for name, _ in reports] == [f"report.{prog.name}"]
     assert finding in reports[0][1]
