@@ -1,6 +1,10 @@
 # The two set-up commands: `make run` boots the simulated router, `make test` runs every test.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
+# Board tests spend most of their time waiting on their boards (timeouts,
+# daemons starting, leases), not on the CPU: twice as many run at once as there
+# are cores.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
 # The big-endian MIPS cross build and the sysroot of its libraries (inside the
@@ -23,11 +27,11 @@ test: test-plain test-asan
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) tests/board
+	$(PYTHON) -m pytest -q -p no:cacheprovider -n $(TEST_JOBS) tests/board
 
 test-asan: asan
 	cd build-asan && NEX_BUILD=$(abspath build-asan) ctest --output-on-failure -j $(JOBS)
-	NEX_BUILD=$(abspath build-asan) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) tests/board
+	NEX_BUILD=$(abspath build-asan) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(TEST_JOBS) tests/board
 
 # The benchmark table (bench/results.md); not part of `make test`.
 bench: build
