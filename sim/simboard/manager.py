@@ -215,7 +215,6 @@ class Board:
                     _kill_wait(child)
         for name in STATE_FILES:
             (self.state / name).unlink(missing_ok=True)
-        _sweep(self.state)
 
     # --- exec ----------------------------------------------------------------
 
