@@ -1,10 +1,10 @@
 # The two set-up commands: `make run` boots the simulated router, `make test` runs every test.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-# Board tests spend most of their time waiting on their boards (timeouts,
-# daemons starting, leases), not on the CPU: twice as many run at once as there
-# are cores.
-TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
+# Board tests at once. They mostly wait on their boards, but more than one per
+# core makes the timing-bound ones (stops under load, a set racing its network
+# restart) fail now and then.
+TEST_JOBS ?= $(JOBS)
 PYTHON  ?= /usr/bin/python3
 CMAKE_FLAGS ?=
 # The big-endian MIPS cross build and the sysroot of its libraries (inside the
