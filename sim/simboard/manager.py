@@ -380,11 +380,6 @@ def _run_foreground(board, port, ui_port):
     finally:
         if tail:
             tail.terminate()
-            try:
-                tail.wait(5)
-            except subprocess.TimeoutExpired:
-                tail.kill()
-                tail.wait()
         board._teardown()
     return 0
 
