@@ -363,6 +363,9 @@ def _parser():
 
 
 def _run_foreground(board, port, ui_port):
+    # ^C (SIGINT) is how run is stopped, also when it was started from a script's
+    # background job, which inherits SIGINT ignored.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     board.start(port, ui_port)
     ui = f"; web interface: open http://127.0.0.1:{ui_port}/" if ui_port else ""
     print(f"board up: web daemon (port 81) at 127.0.0.1:{port}{ui} (state {board.state});"
