@@ -44,22 +44,11 @@ void open_file(LogState &s)
     s.written = 0;
 }
 
-// The daemon's own formats take the quick path; any other falls back to vsnprintf.
-int format_into(char *out, size_t size, const char *fmt, va_list ap)
-{
-    va_list again;
-    va_copy(again, ap);
-    int n = log_format(out, size, fmt, ap);
-    if (n < 0) n = vsnprintf(out, size, fmt, again);
-    va_end(again);
-    return n;
-}
-
 int format_into(char *out, size_t size, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    int n = format_into(out, size, fmt, ap);
+    int n = log_format(out, size, fmt, ap);
     va_end(ap);
     return n;
 }
@@ -70,7 +59,7 @@ void vlog(const char *prefix, const char *func, int site, const char *fmt, va_li
     int n = format_into(line, sizeof line, "%s[%s :%d][%ld]", prefix, func, site,
                         static_cast<long>(time(nullptr)));
     if (n < 0) return;
-    if (n < static_cast<int>(sizeof line)) format_into(line + n, sizeof line - n, fmt, ap);
+    if (n < static_cast<int>(sizeof line)) log_format(line + n, sizeof line - n, fmt, ap);
     log_write(line);
 }
 

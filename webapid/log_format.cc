@@ -1,5 +1,6 @@
 #include "log_format.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace webapid {
@@ -45,9 +46,8 @@ private:
     size_t used_ = 0;
 };
 
-}  // namespace
-
-int log_format(char *out, size_t size, const char *fmt, va_list ap)
+// The quick path; -1 (with part of ap consumed) for what it does not know.
+int format_simple(char *out, size_t size, const char *fmt, va_list ap)
 {
     LineOut line(out, size);
     for (const char *p = fmt; *p;) {
@@ -77,6 +77,21 @@ int log_format(char *out, size_t size, const char *fmt, va_list ap)
         }
     }
     return line.finish(size);
+}
+
+}  // namespace
+
+int log_format(char *out, size_t size, const char *fmt, va_list ap)
+{
+    va_list again;
+    va_copy(again, ap);
+    int n = format_simple(out, size, fmt, ap);
+    if (n < 0) {
+        n = vsnprintf(out, size, fmt, again);
+        if (n >= static_cast<int>(size)) n = size ? static_cast<int>(size) - 1 : 0;
+    }
+    va_end(again);
+    return n;
 }
 
 }  // namespace webapid

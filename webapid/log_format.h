@@ -7,10 +7,9 @@
 
 namespace webapid {
 
-// Formats like vsnprintf (output cut to size - 1 bytes and NUL-terminated) when
-// fmt uses only %d, %ld, %s and %%; returns the number of bytes written.
-// Returns -1 for anything else (flags, widths, other conversions, a null %s),
-// having consumed an unknown part of ap: the caller formats from a copy.
+// Formats like vsnprintf: output cut to size - 1 bytes and NUL-terminated. %d,
+// %ld, %s and %% are done directly; a format with anything else (flags, widths,
+// other conversions, a null %s) goes to vsnprintf. Returns the bytes written.
 int log_format(char *out, size_t size, const char *fmt, va_list ap);
 
 }  // namespace webapid

@@ -52,22 +52,21 @@ TEST(LogFormat, MatchesSnprintfForTheLogsOwnConversions)
     }
 }
 
-int quick_only(const char *fmt, ...)
+// Anything else is left to vsnprintf, with the same result.
+TEST(LogFormat, OtherFormatsGiveWhatVsnprintfGives)
 {
-    char out[64];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = log_format(out, sizeof out, fmt, ap);
-    va_end(ap);
-    return n;
-}
-
-// The caller then formats from its copy with vsnprintf.
-TEST(LogFormat, RefusesWhatItDoesNotKnow)
-{
-    for (const char *fmt : {"%x", "%5d", "%.*s", "%u", "%c", "%lu", "%lld", "tail %"})
-        EXPECT_EQ(quick_only(fmt, 3, "abc"), -1) << fmt;
-    EXPECT_EQ(quick_only("%s", static_cast<const char *>(nullptr)), -1);
+    const char *null_text = nullptr;
+    Pair cases[] = {
+        both(64, "%x|%5d|%u", 255u, 7, 3u),
+        both(64, "%.*s|%c", 2, "abc", 'z'),
+        both(64, "%lu %lld", 4ul, 5ll),
+        both(8, "%5d and more", 123),
+        both(64, "%s", null_text),
+    };
+    for (const Pair &c : cases) {
+        EXPECT_STREQ(c.quick.c_str(), c.reference.c_str());
+        EXPECT_EQ(c.quick_n, static_cast<int>(c.quick.find('\0')));
+    }
 }
 
 }  // namespace
