@@ -144,12 +144,16 @@ SiteHeaders site_headers(std::string_view header_text)
         *slot = std::string(trim(line.substr(colon + 1)));
         last = slot;
     }
+    // A front server joins a repeated header into one comma-separated list.
+    for (const std::optional<std::string> *v : {&h.host, &h.origin, &h.fetch_site})
+        if (*v && (*v)->find(',') != std::string::npos) h.listed = true;
     return h;
 }
 
 const char *site_refusal(const SiteHeaders &h, OwnNamesSource names)
 {
     if (h.repeated) return "Host, Origin or Sec-Fetch-Site sent twice";
+    if (h.listed) return "Host, Origin or Sec-Fetch-Site holds a list";
     std::optional<std::string_view> host;
     if (h.host) {
         host = authority_host(*h.host);
