@@ -605,6 +605,8 @@ def test_randomized_site_headers_never_let_another_site_through(module_board):
         reply = module_board.raw(head.encode("latin-1"))
         body = json.loads(reply.split(b"\r\n\r\n", 1)[1])
         passes = host_ok and not cross and (fetch is not None or origin is None or origin_ok)
+        # A comma makes a list (a front server's merge of repeated headers): refused.
+        passes = passes and not any("," in v for v in (host, origin, fetch) if v)
         assert body["error"] == (0 if passes else 10001), head
     assert module_board.exec("pidof", "webapid").returncode == 0
 
