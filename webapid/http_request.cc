@@ -17,28 +17,6 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 int hex_value(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -97,8 +75,8 @@ std::optional<std::string_view> header_field(std::string_view head, std::string_
         std::string_view line = head.substr(0, nl);
         head.remove_prefix(nl == npos ? head.size() : nl + 1);
         size_t colon = line.find(':');
-        if (colon != npos && same_name(trim(line.substr(0, colon)), name))
-            return trim(line.substr(colon + 1));
+        if (colon != npos && same_text(header_trim(line.substr(0, colon)), name))
+            return header_trim(line.substr(colon + 1));
     }
     return std::nullopt;
 }

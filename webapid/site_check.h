@@ -19,6 +19,11 @@ struct SiteHeaders {
     bool listed = false;                    // one of them holds a list (a comma)
 };
 
+// A header value without the blanks around it (and a line's trailing '\r').
+std::string_view header_trim(std::string_view s);
+// a equals b with ASCII letters compared case-insensitively (header names).
+bool same_text(std::string_view a, std::string_view b);
+
 // Finds Host, Origin and Sec-Fetch-Site in a request's header block (the text
 // after the request path up to the blank line; its first line is the rest of
 // the request line). Names are matched whole and case-insensitively on every
