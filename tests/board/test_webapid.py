@@ -720,9 +720,9 @@ def test_rotating_addresses_never_end_a_lockout(module_board):
                                         check=True, timeout=120).stdout)
             assert got[:70] == [10001] * 70, (port, got)
             assert got[70:] == [10001, 0], port  # still locked; a newcomer still logs in
-        log = board.read("/tmp/webmgmt.log")
-        assert log.count("login from 10.9.3.1 refused: locked out") == 1
-        assert log.count("login from 10.9.4.1 refused: locked out") == 1
+            # The log (and its rotated part) says so once.
+            log = board.sh("cat /tmp/webmgmt.log.tmp /tmp/webmgmt.log 2>/dev/null").stdout
+            assert log.count(f"login from {net}.1 refused: locked out") == 1
         # Two Sec-Fetch-Site headers, which the front server merges into a list.
         reply = board.exec("python3", "-c", READ_ALL + r"""
 import socket, sys
