@@ -13,6 +13,10 @@
 #include <string>
 #include <strings.h>
 #include "c_boundary.h"
+#include "unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,11 +41,14 @@ bool is_header_or_empty(const char *line)
 }
 
 // Writes ifname's station list into file; false when the name cannot go
-// into a command.
+// into a command. The file gets its mode here (the shell's redirection would
+// leave it to the caller's umask): readable by all, written by its owner only.
 bool list_stations(const char *ifname, const char *file)
 {
     auto word = platform::shell_word(ifname);
     if (!word) return false;
+    base::UniqueFd fd = base::open_fd(file, O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+    if (!fd || ::fchmod(fd.get(), 0644) != 0) return false;
     doSystemCmdComlib("wlanconfig %s list > %s", word->c_str(), file);
     return true;
 }

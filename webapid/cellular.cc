@@ -5,6 +5,7 @@
 #include <string>
 
 #include "handlers.h"
+#include "input_check.h"
 #include "live_link.h"
 #include "log.h"
 #include "nexcommon.h"
@@ -97,9 +98,11 @@ bool read_dial_request(const Request &req, DialRequest &d)
 {
     d.configtype = req.param("configtype");
     d.ndistype = req.param("ndistype");
-    if (!parse_code(d.configtype, &d.manual) || !parse_code(d.ndistype, &d.ndis) ||
-        !length_within(d.configtype, 1, kFlagBuffer - 1))
-        return false;
+    // Both are codes the page defines: 0 automatic or 1 manual settings; 0 serial
+    // or 1 network modem.
+    if (!decimal_within(d.configtype, 0, 1) || !decimal_within(d.ndistype, 0, 1)) return false;
+    parse_code(d.configtype, &d.manual);
+    parse_code(d.ndistype, &d.ndis);
     if (d.manual == 0) return true;
     d.apn = req.param("apn");
     d.number = req.param("dialnum");

@@ -5,6 +5,7 @@
 #include <stddef.h>
 
 #include "handlers.h"
+#include "input_check.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 #include "page.h"
@@ -27,6 +28,8 @@ constexpr DdnsField kDdnsFields[] = {
     {"pass", "DDNSPassword", 64},
     {"interval", "DDNSForceInterval", 8},
 };
+
+constexpr int kIntervalMax = 9999999;  // 7 digits, read back through 8 bytes
 
 int read_ddns(const char *type, json_object *reply)
 {
@@ -54,6 +57,9 @@ int ddns_conf(const char *type, base::SystemAction message, Request &req, json_o
             const char *value = req.param(f.param);
             if (value && !length_within(value, 0, f.buffer - 1)) return kResultBadParam;
         }
+        // The interval is stored as a number: as many digits as read back.
+        const char *interval = req.param("interval");
+        if (interval && !decimal_within(interval, 0, kIntervalMax)) return kResultBadParam;
         nvram_set_Platformlib("DDNSEnabled", "1");
         for (const DdnsField &f : kDdnsFields) {
             const char *value = req.param(f.param);
@@ -73,7 +79,6 @@ int ddns_conf(const char *type, base::SystemAction message, Request &req, json_o
 constexpr int kZoneBuffer = 64;
 constexpr int kTzBuffer = 128;
 constexpr size_t kNtpServerMax = 127;  // read back through 128 bytes
-constexpr size_t kFlagMax = 7;         // read back through 8 bytes
 
 int read_ntp(json_object *reply)
 {
@@ -116,7 +121,7 @@ int ntp_conf(LoginTable &, Request &req, json_object *reply)
     const char *server_en = req.param("ntpserveren");
     const char *server = req.param("ntpserveraddr");
     const bool on = ntpen && base::decimal_int(ntpen) != 0;
-    if (on && ((server_en && !length_within(server_en, 0, kFlagMax)) ||
+    if (on && ((server_en && !decimal_within(server_en, 0, 1)) ||
                (server && !length_within(server, 0, kNtpServerMax))))
         return kResultBadParam;
 

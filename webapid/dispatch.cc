@@ -27,6 +27,14 @@ bool open_without_login(const char *key, int function_code)
            (strcmp(key, "lang") == 0 && function_code == 0);
 }
 
+// A value that held "%00": the configuration would silently store it cut.
+bool holds_nul(const Request &req)
+{
+    for (const auto &p : req.params)
+        if (p.second.find('\0') != std::string::npos) return true;
+    return false;
+}
+
 bool logged_in(LoginTable &logins, const Request &req)
 {
     const char *client = req.client_address();
@@ -99,6 +107,11 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
     if (code == -1) return kResultUndispatchable;
     reply_str(reply, "function", code == 1 ? "set" : "get");
 
+    if (req.method != "GET" && req.method != "POST") {
+        log_line("cgi_protocol_handler", __LINE__, "request refused: method %s\n",
+                 req.method.c_str());
+        return kResultRefused;
+    }
     if (const char *why = site_refusal(req.site, names)) {
         log_line("cgi_protocol_handler", __LINE__, "request refused: %s\n", why);
         return kResultRefused;
@@ -111,6 +124,7 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
         int refused = require_login(req, 438);
         if (refused) return refused;
     }
+    if (holds_nul(req)) return kResultBadParam;
     log_flush();
     return row->fn(logins, req, reply);
 }

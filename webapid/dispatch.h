@@ -16,10 +16,12 @@ struct HandlerRow {
 extern const HandlerRow handler_table[];
 
 // Dispatches req through table (ended by a row whose key is nullptr): adds "opt",
-// "fname" and "function" to reply; refuses a request from another site or for a
-// foreign host name (site_refusal, with names) with kResultRefused and a log
-// line before any handler runs; marks the request logged in when its client
-// address is in the login table; returns the handler's result or
+// "fname" and "function" to reply; refuses a method other than GET and POST, a
+// request from another site or for a foreign host name (site_refusal, with
+// names) with kResultRefused and a log line before any handler runs; marks the
+// request logged in when its client address is in the login table; answers
+// kResultBadParam for a parameter value holding a NUL (what the configuration
+// stores would be cut there); returns the handler's result or
 // kResultUndispatchable.
 int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply,
              OwnNamesSource names);

@@ -153,6 +153,39 @@ TEST_F(DispatchTest, OtherSitesAndForeignHostsAreRefusedBeforeAnyHandler)
     EXPECT_EQ(out.find("go to hanle function"), std::string::npos) << out;
 }
 
+// Only GET and POST run a page; the envelope still names it.
+TEST_F(DispatchTest, OtherMethodsRunNothing)
+{
+    logins.add("192.168.1.5");
+    for (const char *method : {"PUT", "DELETE", "TRACE", "OPTIONS", "HEAD", "get", "GET", "POST"}) {
+        json_object_put(reply);
+        reply = json_object_new_object();
+        Request req;
+        req.method = method;
+        req.params = {{"opt", "secret"}, {"fname", "x"}, {"function", "set"}};
+        req.has_client = true;
+        req.client = "192.168.1.5";
+        int code = dispatch(kTable, logins, req, reply, no_names);
+        bool runs = std::string(method) == "GET" || std::string(method) == "POST";
+        EXPECT_EQ(code, runs ? 0 : 10001) << method;
+        EXPECT_EQ(json_object_object_get_ex(reply, "value", nullptr), runs) << method;
+        EXPECT_TRUE(json_object_object_get_ex(reply, "opt", nullptr)) << method;
+    }
+}
+
+// A decoded NUL would store the value cut short: refused before the page runs.
+TEST_F(DispatchTest, ValueHoldingANulIsABadParameter)
+{
+    logins.add("192.168.1.5");
+    Request req;
+    req.params = {
+        {"opt", "secret"}, {"fname", "x"}, {"function", "set"}, {"ssid", std::string("ab\0cd", 5)}};
+    req.has_client = true;
+    req.client = "192.168.1.5";
+    EXPECT_EQ(dispatch(kTable, logins, req, reply, no_names), 10002);
+    EXPECT_FALSE(json_object_object_get_ex(reply, "value", nullptr));  // the page never ran
+}
+
 TEST(ReplyText, ControlCharactersOtherThanBTNRAreUnicodeEscapes)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "firewall_lists.h"
 
 #include "handlers.h"
+#include "input_check.h"
 #include "nexplatcommon.h"
 #include "page.h"
 
@@ -47,11 +48,12 @@ struct SwitchPage {
     const char *param;           // its request parameter and reply member
     bool follows_lan;            // switching on also points the redirect at the LAN address
     base::SystemAction message;  // system action (sysctld restarts the firewall)
+    bool port = false;           // the value is a port number (1-65535)
 };
 constexpr SwitchPage kDmz = {"DMZEnable", "DMZAddress", "ip", false,
                              base::SystemAction::kDmzChange};
-constexpr SwitchPage kRemoteManagement = {"WEBRMEnable", "WEBRMPort", "port", true,
-                                          base::SystemAction::kRemoteManagementChange};
+constexpr SwitchPage kRemoteManagement = {
+    "WEBRMEnable", "WEBRMPort", "port", true, base::SystemAction::kRemoteManagementChange, true};
 
 // Longest value the read branch shows whole.
 constexpr size_t kValueMax = 31;
@@ -67,7 +69,9 @@ int switch_page(const SwitchPage &page, Request &req, json_object *reply)
     }
     const char *enable = req.param("enable");
     const char *value = req.param(page.param);
-    if (!enable || (value && !length_within(value, 0, kValueMax))) return kResultBadParam;
+    if (!enable || (value && !length_within(value, 0, kValueMax)) ||
+        (value && page.port && !decimal_within(value, 1, 65535)))
+        return kResultBadParam;
     if (base::decimal_int(enable) != 0) {
         nvram_set_Platformlib(page.enable, "1");
         if (value) nvram_set_Platformlib(page.value, value);

@@ -4,17 +4,17 @@
 #include <string.h>
 
 #include <climits>
+#include <optional>
 
 #include "discarded_output.h"
 #include "log.h"
+#include "log_format.h"
 #include "number.h"
 #include "secret_mask.h"
 
 namespace webapid {
 namespace {
 
-constexpr std::string_view kContentLength = "Content-Length:";
-constexpr std::string_view kAcceptEncoding = "Accept-Encoding";
 constexpr auto npos = std::string_view::npos;
 
 int hex_value(char c)
@@ -66,6 +66,21 @@ void parse_params(std::string_view text, Request &req)
     }
 }
 
+std::optional<std::string_view> header_field(std::string_view head, std::string_view name)
+{
+    size_t nl = head.find('\n');
+    head.remove_prefix(nl == npos ? head.size() : nl + 1);  // the request line
+    while (!head.empty()) {
+        nl = head.find('\n');
+        std::string_view line = head.substr(0, nl);
+        head.remove_prefix(nl == npos ? head.size() : nl + 1);
+        size_t colon = line.find(':');
+        if (colon != npos && same_text(header_trim(line.substr(0, colon)), name))
+            return header_trim(line.substr(colon + 1));
+    }
+    return std::nullopt;
+}
+
 bool header_value(std::string_view headers, std::string_view name, std::string &value,
                   size_t max_len)
 {
@@ -87,13 +102,11 @@ ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &
     if (head_end == npos) return ReadCheck::kIncomplete;
 
     long long announced = 0;
-    size_t cl = text.find(kContentLength);
-    if (cl != npos && cl > head_end) {
-        log_masked(true, fn, 188, "request = %s\n\n", text);
-    } else if (cl != npos) {
+    if (std::optional<std::string_view> cl =
+            header_field(text.substr(0, head_end), "Content-Length")) {
         // Read as atoi reads it; a huge length saturates and just keeps the
         // request incomplete.
-        announced = base::decimal_int(data + cl + kContentLength.size());
+        announced = base::decimal_int(std::string(*cl).c_str());
         if (static_cast<long long>(text.size() - head_end) < announced + 4)
             return ReadCheck::kIncomplete;
     }
@@ -140,18 +153,16 @@ ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &
     req.site = site_headers(header_text);
 
     req.gzip_accepted = false;
-    size_t ae = header_text.find(kAcceptEncoding);
-    if (ae != npos) {
-        size_t end = header_text.find("\r\n", ae + kAcceptEncoding.size());
-        if (end != npos) {
-            std::string_view v =
-                header_text.substr(ae + kAcceptEncoding.size(), end - ae - kAcceptEncoding.size());
-            if (!base::stdout_discarded())
-                printf("Accept-Encoding=%.*s\n", static_cast<int>(v.size()), v.data());
-            req.gzip_accepted = v.find("gzip") != npos;
-        }
+    // As always, a value counts only when a line end follows it: the last
+    // header line is not examined.
+    std::string_view ended = header_text.substr(0, header_text.rfind("\r\n"));
+    if (std::optional<std::string_view> v = header_field(ended, "Accept-Encoding")) {
+        if (!base::stdout_discarded())
+            printf("Accept-Encoding=: %s\n", escape_controls(*v).c_str());
+        req.gzip_accepted = v->find("gzip") != npos;
     }
 
+    req.method.assign(text.substr(0, std::min(text.find(' '), slash)));
     req.path.assign(uri.substr(0, q));
     parse_params(uri.substr(q + 1), req);
     parse_params(body, req);

@@ -1,6 +1,7 @@
 // HTTP request framing: completeness check and parsing into a Request.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ std::string percent_decode(std::string_view in);
 
 // Appends the name=value pieces of text ("&"-separated) to params.
 void parse_params(std::string_view text, Request &req);
+
+// The value (trimmed of blanks) of the first header line in head whose name is
+// name, compared whole and case-insensitively; head's first line is the request
+// line (or its rest) and is skipped. Text inside another header's value never
+// counts.
+std::optional<std::string_view> header_field(std::string_view head, std::string_view name);
 
 // The value of header name in header text: from two characters after the name
 // to the next "\r\n"; absent when there is no such line end (the last header line)

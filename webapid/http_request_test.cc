@@ -139,6 +139,32 @@ TEST_F(HttpRequestTest, AcceptEncoding)
     EXPECT_FALSE(req.gzip_accepted);  // last header line
 }
 
+// Headers count by their own name only: a name inside another header's value
+// is text, and the method of the request line is kept for the dispatcher.
+TEST_F(HttpRequestTest, HeadersAreFoundByTheirOwnNameOnly)
+{
+    struct Case {
+        const char *raw, *c, *method;
+        bool gzip;
+    } cases[] = {
+        {"POST /x?a=b HTTP/1.1\r\nUser-Agent: x Content-Length: 99999\r\n"
+         "X-Accept-Encoding: gzip\r\nContent-Length: 3\r\nHost: r\r\n\r\nc=d",
+         "d", "POST", false},
+        // Without a Content-Length line of its own there is no body to wait for.
+        {"GET /x?a=b HTTP/1.1\r\nReferer: /?Content-Length: 99999\r\nHost: r\r\n\r\n", nullptr,
+         "GET", false},
+        // Names are matched whatever their case.
+        {"PUT /x?a=b HTTP/1.1\r\ncontent-length: 3\r\nACCEPT-ENCODING: gzip\r\nHost: r\r\n\r\nc=d",
+         "d", "PUT", true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(check(c.raw), ReadCheck::kComplete) << c.raw;
+        EXPECT_STREQ(req.param("c"), c.c) << c.raw;
+        EXPECT_EQ(req.gzip_accepted, c.gzip) << c.raw;
+        EXPECT_EQ(req.method, c.method) << c.raw;
+    }
+}
+
 TEST(FunctionCode, FirstGetOrSetIsRemembered)
 {
     Request req;

@@ -91,4 +91,27 @@ int check_mtu(const char *text)
     return value >= 576 && value <= 1500 ? 0 : -1;
 }
 
+bool decimal_within(const char *text, int min, int max)
+{
+    if (!text || !*text || strlen(text) > 9) return false;
+    long value = 0;
+    for (const char *p = text; *p; ++p) {
+        if (!isdigit(static_cast<unsigned char>(*p))) return false;
+        value = value * 10 + (*p - '0');
+    }
+    return value >= min && value <= max;
+}
+
+bool channel_2g(int channel)
+{
+    return channel >= 1 && channel <= 14;
+}
+
+bool channel_5g(int channel)
+{
+    return channel % 4 == (channel < 149 ? 0 : 1) &&
+           ((channel >= 36 && channel <= 64) || (channel >= 100 && channel <= 144) ||
+            (channel >= 149 && channel <= 165));
+}
+
 }  // namespace webapid

@@ -21,4 +21,13 @@ int check_netmask(const char *text);
 // digits (what an 8-byte MTU buffer reads back); -1 otherwise.
 int check_mtu(const char *text);
 
+// True when text is a decimal number (digits only, at most 9) from min to max:
+// what a page stores as a number must be one, so that the programs reading it
+// see the value the page showed.
+bool decimal_within(const char *text, int min, int max);
+// The 20 MHz channels of the radios: 1 to 14 on 2.4 GHz; 36 to 64, 100 to 144
+// and 149 to 165, every fourth, on 5 GHz.
+bool channel_2g(int channel);
+bool channel_5g(int channel);
+
 }  // namespace webapid

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace webapid {
 namespace {
 
@@ -95,6 +97,34 @@ TEST(CheckMtu, NumberFrom576To1500InSevenCharacters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(check_mtu(c.text), c.result) << (c.text ? c.text : "null");
+}
+
+TEST(DecimalWithin, Cases)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+    } cases[] = {
+        {"0", true},    {"1", true},    {"01", true},          {"2", false},     {"", false},
+        {"-1", false},  {"+1", false},  {" 1", false},         {"1 ", false},    {"1'", false},
+        {"1\n", false}, {"0x1", false}, {"1234567890", false}, {nullptr, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(decimal_within(c.text, 0, 1), c.ok) << (c.text ? c.text : "null");
+    EXPECT_TRUE(decimal_within("999999999", 0, 999999999));
+}
+
+TEST(Channels, TwentyMegahertzChannelsOfEachBand)
+{
+    std::vector<int> two, five;
+    for (int c = -1; c <= 200; ++c) {
+        if (channel_2g(c)) two.push_back(c);
+        if (channel_5g(c)) five.push_back(c);
+    }
+    EXPECT_EQ(two, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(five,
+              (std::vector<int>{36,  40,  44,  48,  52,  56,  60,  64,  100, 104, 108, 112, 116,
+                                120, 124, 128, 132, 136, 140, 144, 149, 153, 157, 161, 165}));
 }
 
 }  // namespace

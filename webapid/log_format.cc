@@ -6,6 +6,8 @@
 namespace webapid {
 namespace {
 
+constexpr char kHex[] = "0123456789abcdef";
+
 // Appends to a fixed buffer the way snprintf fills it: whatever does not fit
 // is dropped, one byte always stays for the NUL.
 class LineOut {
@@ -17,6 +19,27 @@ public:
         size_t n = len < room_ - used_ ? len : room_ - used_;
         memcpy(out_ + used_, text, n);
         used_ += n;
+    }
+
+    // Control characters (request text may hold any byte) are written as "\n",
+    // "\r" or "\xHH", so that no argument can end a line or start a forged one.
+    void put_escaped(const char *text, size_t len)
+    {
+        const char *plain = text;
+        for (const char *p = text; p < text + len; ++p) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != 0x7f) continue;
+            put(plain, static_cast<size_t>(p - plain));
+            plain = p + 1;
+            char esc[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            if (c == '\n' || c == '\r') {
+                esc[1] = c == '\n' ? 'n' : 'r';
+                put(esc, 2);
+            } else {
+                put(esc, 4);
+            }
+        }
+        put(plain, static_cast<size_t>(text + len - plain));
     }
 
     void put_number(long long value)
@@ -70,7 +93,7 @@ int format_simple(char *out, size_t size, const char *fmt, va_list ap)
         } else if (*p == 's') {
             const char *text = va_arg(ap, const char *);
             if (!text) return -1;
-            line.put(text, strlen(text));
+            line.put_escaped(text, strlen(text));
             ++p;
         } else {
             return -1;
@@ -80,6 +103,15 @@ int format_simple(char *out, size_t size, const char *fmt, va_list ap)
 }
 
 }  // namespace
+
+std::string escape_controls(std::string_view text)
+{
+    std::string out(text.size() * 4 + 1, '\0');
+    LineOut line(out.data(), out.size());
+    line.put_escaped(text.data(), text.size());
+    out.resize(static_cast<size_t>(line.finish(out.size())));
+    return out;
+}
 
 int log_format(char *out, size_t size, const char *fmt, va_list ap)
 {

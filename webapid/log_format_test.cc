@@ -57,16 +57,33 @@ TEST(LogFormat, OtherFormatsGiveWhatVsnprintfGives)
 {
     const char *null_text = nullptr;
     Pair cases[] = {
-        both(64, "%x|%5d|%u", 255u, 7, 3u),
-        both(64, "%.*s|%c", 2, "abc", 'z'),
-        both(64, "%lu %lld", 4ul, 5ll),
-        both(8, "%5d and more", 123),
+        both(64, "%x|%5d|%u", 255u, 7, 3u), both(64, "%.*s|%c", 2, "abc", 'z'),
+        both(64, "%lu %lld", 4ul, 5ll),     both(8, "%5d and more", 123),
         both(64, "%s", null_text),
     };
     for (const Pair &c : cases) {
         EXPECT_STREQ(c.quick.c_str(), c.reference.c_str());
         EXPECT_EQ(c.quick_n, static_cast<int>(c.quick.find('\0')));
     }
+}
+
+// Request text can never end a log line or start a made-up one.
+TEST(LogFormat, ControlCharactersOfStringsAreEscaped)
+{
+    char out[128];
+    auto format = [&](const char *fmt, ...) {
+        va_list ap;
+        va_start(ap, fmt);
+        log_format(out, sizeof out, fmt, ap);
+        va_end(ap);
+        return std::string(out);
+    };
+    EXPECT_EQ(format("enduri=%s\n\n", "a=1\r\n[login :104][1] forged\t\x01\x7f\x1b[0m\xe9"),
+              "enduri=a=1\\r\\n[login :104][1] forged\\x09\\x01\\x7f\\x1b[0m\xe9\n\n");
+    EXPECT_EQ(escape_controls(std::string_view("a\0b\n", 4)), "a\\x00b\\n");
+    // Cut like any text when the buffer ends inside an escape.
+    EXPECT_EQ(format("%s", std::string(126, 'x').append("\n").c_str()),
+              std::string(126, 'x') + "\\");
 }
 
 }  // namespace

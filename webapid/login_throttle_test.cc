@@ -102,5 +102,39 @@ TEST_F(LoginThrottleTest, TableKeepsThe64MostRecentlyFailedAddresses)
     EXPECT_EQ(t.size(), 64u);
 }
 
+// Rotating addresses: 64 one-off failures must not push a locked address out.
+TEST_F(LoginThrottleTest, RotatingAddressesNeverEndALockout)
+{
+    fail_times("10.0.1.0", 5);
+    for (int i = 1; i <= 64; ++i) {
+        ASSERT_FALSE(locked(("10.0.3." + std::to_string(i)).c_str())) << i;
+        t.failed("10.0.3." + std::to_string(i));
+    }
+    EXPECT_EQ(t.size(), 64u);
+    EXPECT_TRUE(locked("10.0.1.0"));
+    fail_times("10.0.3.1", 4);  // the least recently failed unlocked one went
+}
+
+TEST_F(LoginThrottleTest, TableFullOfLockoutsRefusesNewAddressesUntilOneEnds)
+{
+    for (int i = 0; i < 64; ++i)
+        fail_times(("10.0.4." + std::to_string(i)).c_str(), 5);  // 64 lockouts, 30 s each
+    LoginThrottle::Lockout l = t.attempt("10.0.5.1");
+    EXPECT_TRUE(l.locked);
+    EXPECT_TRUE(l.first);
+    EXPECT_EQ(l.seconds, 30);
+    l = t.attempt("10.0.5.2");
+    EXPECT_TRUE(l.locked);
+    EXPECT_FALSE(l.first);  // logged once while the table stays full
+    t.failed("10.0.5.3");   // a failure that came past anyway is not counted
+    EXPECT_EQ(t.size(), 64u);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE(locked(("10.0.4." + std::to_string(i)).c_str())) << i;
+    now_s += 30 * 64 * 2;  // every lockout (now doubled) has ended
+    EXPECT_FALSE(locked("10.0.5.1"));
+    t.failed("10.0.5.1");
+    EXPECT_EQ(t.size(), 64u);
+}
+
 }  // namespace
 }  // namespace webapid

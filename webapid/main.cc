@@ -57,7 +57,9 @@ void become_daemon(int keep_fd, int keep_fd2)
     if (null_fd >= 0) {
         if (dup(null_fd) < 0 || dup(null_fd) < 0) exit(-1);
     }
-    umask(0);
+    // Files the daemon and the commands it runs create are never writable by
+    // other users; files it makes itself get their modes where they are made.
+    umask(022);
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
 }

@@ -3,6 +3,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include "uci.h"
+}
 
 #include "log.h"
 #include "nexcommon.h"
@@ -72,6 +78,22 @@ bool uci_set(const char *path, const char *value)
         return false;
     }
     doSystemCmdComlib("uci set %s=%s", path, quoted);
+    return true;
+}
+
+bool uci_set_secret(const char *path, const char *value)
+{
+    std::unique_ptr<uci_context, decltype(&uci_free_context)> ctx(uci_alloc_context(),
+                                                                  uci_free_context);
+    if (!ctx || !path || !value) return false;
+    std::string text(path);  // split in place by the lookup, referenced by ptr
+    uci_ptr ptr{};
+    if (uci_lookup_ptr(ctx.get(), &ptr, text.data(), true) != UCI_OK || !ptr.s) return false;
+    ptr.value = value;
+    if (uci_set(ctx.get(), &ptr) != UCI_OK || uci_save(ctx.get(), ptr.p) != UCI_OK) {
+        log_error("uci_set_secret", kLogSite + 2, "cannot stage %s\n", path);
+        return false;
+    }
     return true;
 }
 

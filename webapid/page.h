@@ -54,6 +54,11 @@ bool valid_wpa_key(const char *key);
 // would not fit the command buffer; pages check lengths before they write, so
 // that never happens halfway through a write.
 bool uci_set(const char *path, const char *value);
+// Sets PATH to value through the UCI library, staged as "uci set" stages it,
+// so that the value never appears on a command line: for secrets (keys and
+// passwords), which the process table would show to every user. False when
+// the section is missing or the change could not be staged.
+bool uci_set_secret(const char *path, const char *value);
 // Runs "uci delete PATH".
 void uci_delete(const char *path);
 // The value at path as "uci get" prints it, without the line end and cut to

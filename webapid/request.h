@@ -13,6 +13,7 @@ struct Request {
     // (name, decoded value) pairs in arrival order: query string first, then body.
     // Lookup takes the last match, so a body parameter overrides the query.
     std::vector<std::pair<std::string, std::string>> params;
+    std::string method = "GET";  // of the request line; only GET and POST run a page
     std::string path;            // from the first "/" up to the "?"
     bool has_client = false;     // client address known (see connection.cc)
     std::string client;          // client address text when has_client

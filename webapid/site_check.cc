@@ -14,26 +14,9 @@ bool blank(char c)
     return c == ' ' || c == '\t';
 }
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && (blank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_text(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 bool name_char(char c)
@@ -111,6 +94,23 @@ bool own_name(std::string_view host, const OwnNames &names)
 
 }  // namespace
 
+std::string_view header_trim(std::string_view s)
+{
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && (blank(s.back()) || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool same_text(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 SiteHeaders site_headers(std::string_view header_text)
 {
     SiteHeaders h;
@@ -126,7 +126,7 @@ SiteHeaders site_headers(std::string_view header_text)
         }
         if (!line.empty() && blank(line.front())) {
             if (last) {
-                std::string_view more = trim(line);
+                std::string_view more = header_trim(line);
                 if (!more.empty()) **last += std::string(" ") += more;
             }
             continue;
@@ -134,22 +134,26 @@ SiteHeaders site_headers(std::string_view header_text)
         last = nullptr;
         size_t colon = line.find(':');
         if (colon == npos) continue;
-        std::string_view name = trim(line.substr(0, colon));
+        std::string_view name = header_trim(line.substr(0, colon));
         std::optional<std::string> *slot = same_text(name, "Host")             ? &h.host
                                            : same_text(name, "Origin")         ? &h.origin
                                            : same_text(name, "Sec-Fetch-Site") ? &h.fetch_site
                                                                                : nullptr;
         if (!slot) continue;
         if (*slot) h.repeated = true;
-        *slot = std::string(trim(line.substr(colon + 1)));
+        *slot = std::string(header_trim(line.substr(colon + 1)));
         last = slot;
     }
+    // A front server joins a repeated header into one comma-separated list.
+    for (const std::optional<std::string> *v : {&h.host, &h.origin, &h.fetch_site})
+        if (*v && (*v)->find(',') != std::string::npos) h.listed = true;
     return h;
 }
 
 const char *site_refusal(const SiteHeaders &h, OwnNamesSource names)
 {
     if (h.repeated) return "Host, Origin or Sec-Fetch-Site sent twice";
+    if (h.listed) return "Host, Origin or Sec-Fetch-Site holds a list";
     std::optional<std::string_view> host;
     if (h.host) {
         host = authority_host(*h.host);

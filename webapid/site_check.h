@@ -16,7 +16,13 @@ struct SiteHeaders {
     std::optional<std::string> origin;
     std::optional<std::string> fetch_site;  // "Sec-Fetch-Site"
     bool repeated = false;                  // one of them was sent more than once
+    bool listed = false;                    // one of them holds a list (a comma)
 };
+
+// A header value without the blanks around it (and a line's trailing '\r').
+std::string_view header_trim(std::string_view s);
+// a equals b with ASCII letters compared case-insensitively (header names).
+bool same_text(std::string_view a, std::string_view b);
 
 // Finds Host, Origin and Sec-Fetch-Site in a request's header block (the text
 // after the request path up to the blank line; its first line is the rest of
@@ -38,7 +44,8 @@ using OwnNamesSource = const OwnNames &(*)();
 // - a Host that is malformed or names something other than an IPv4 or IPv6
 //   address literal, "localhost", the host name, or the host name followed by
 //   "." and the LAN domain (names asks for the last two only when needed);
-// - any of these headers sent twice.
+// - any of these headers sent twice, or holding a comma-separated list (what
+//   a front server makes of a repeated header).
 // A request with none of them (scripts, HTTP/1.0 tools) passes.
 const char *site_refusal(const SiteHeaders &h, OwnNamesSource names);
 

@@ -156,6 +156,25 @@ TEST(SiteCheck, HeadersFoundOnEveryLineWhateverTheirCase)
     }
 }
 
+// What a front server makes of a repeated header: one value listing both.
+TEST(SiteCheck, ListValuedHeadersAreRefusedLikeRepeatedOnes)
+{
+    for (const char *text :
+         {"HTTP/1.1\r\nHost: 192.168.1.1\r\nSec-Fetch-Site: same-origin, cross-site",
+          "HTTP/1.1\r\nHost: 192.168.1.1\r\nSec-Fetch-Site: same-origin\r\n"
+          "Origin: http://192.168.1.1, http://evil.example",
+          "HTTP/1.1\r\nHost: 192.168.1.1,evil.example"}) {
+        SiteHeaders h = site_headers(text);
+        EXPECT_TRUE(h.listed) << text;
+        EXPECT_STREQ(site_refusal(h, router_names), "Host, Origin or Sec-Fetch-Site holds a list")
+            << text;
+    }
+    EXPECT_EQ(site_refusal(site_headers("HTTP/1.1\r\nHost: 192.168.1.1\r\n"
+                                        "Sec-Fetch-Site: same-origin\r\nAccept: a, b"),
+                           router_names),
+              nullptr);
+}
+
 // Random header sets, each built from parts whose verdict is known: the check
 // must refuse every one a browser on another site (or a rebound name) could
 // send, pass the ones it must pass, and survive long and malformed values.
@@ -292,6 +311,9 @@ TEST(SiteCheck, RandomizedHeaderSets)
         bool expect_pass = host_ok && !cross && (fetch || origin_ok);
         // Without a Host, an Origin never matches.
         if (!fetch && origin && !host) expect_pass = false;
+        // A comma anywhere makes a list, refused like a repeated header.
+        for (const std::optional<std::string> *v : {&host, &origin, &fetch})
+            if (*v && (*v)->find(',') != std::string::npos) expect_pass = false;
         ASSERT_EQ(!refused, expect_pass) << text;
     }
 }

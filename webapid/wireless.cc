@@ -3,13 +3,15 @@
 //
 // Every write checks all its parameters before the first value is staged. A
 // value is accepted only when its read branch can show it again: an SSID of 1
-// to 31 characters, a key of 8 to 31, other texts shorter than their read
-// buffers, and only the security codes the page defines (an unknown code
-// must not open the network).
+// to 31 characters, a key of 8 to 31, only the security codes the page defines
+// (an unknown code must not open the network), and for the radio's own fields
+// (channel, hidden flag, bandwidth, transmit power, mode) only the values the
+// page and the radio define, so nothing else reaches the radio's configuration.
 #include <cstring>
 #include <string>
 
 #include "handlers.h"
+#include "input_check.h"
 #include "nexplatcommon.h"
 #include "page.h"
 
@@ -29,11 +31,16 @@ constexpr SecurityNames k5Security = {"AuthMode5G", "EncrypType5G", "DefaultKeyI
 constexpr SecurityNames kGuestSecurity = {"AuthModeGuest", "EncrypTypeGuest", "DefaultKeyIDGuest",
                                           "WPAPSK1Guest"};
 
-// Present and short enough to read back through a buffer of size bytes.
-bool fits(const char *text, int size)
+// The 2.4 GHz radio's modes, as the page offers them.
+bool band_mode(const char *band)
 {
-    return length_within(text, 0, static_cast<size_t>(size - 1));
+    for (const char *mode : {"11b", "11g", "11ng"})
+        if (band && std::strcmp(band, mode) == 0) return true;
+    return false;
 }
+
+// The 5 GHz transmit power the page offers, in dBm.
+constexpr int kTxPowerMin = 1, kTxPowerMax = 30;
 
 // The key a WPA code needs (8 to 31 characters); open needs none.
 bool valid_key(int security, const char *key)
@@ -93,8 +100,9 @@ bool read_ap_request(const Request &req, ApRequest &r)
     r.bw = req.param("bw");
     r.band = req.param("band");
     r.key = req.param("key");
-    if (!valid_ssid(r.ssid) || !fits(r.channel, 8) || !fits(r.hssid, 8) || !r.bw ||
-        !fits(r.band, 16))
+    int channel = 0;
+    if (!valid_ssid(r.ssid) || !parse_code(r.channel, &channel) || !channel_2g(channel) ||
+        !decimal_within(r.hssid, 0, 1) || !decimal_within(r.bw, 0, 2) || !band_mode(r.band))
         return false;
     if (!parse_code(req.param("encrypt"), &r.security) || r.security > kMixed) return false;
     return valid_key(r.security, r.key);
@@ -144,8 +152,10 @@ bool read_ap5g_request(const Request &req, ApRequest &r)
     r.bw = req.param("bw");
     r.txpower = req.param("txpower");
     r.key = req.param("key");
-    if (!valid_ssid(r.ssid) || !fits(r.channel, 8) || !fits(r.hssid, 8) || !r.bw ||
-        !fits(r.txpower, 8))
+    int channel = 0;
+    if (!valid_ssid(r.ssid) || !parse_code(r.channel, &channel) || !channel_5g(channel) ||
+        !decimal_within(r.hssid, 0, 1) || !decimal_within(r.bw, 0, 1) ||
+        !decimal_within(r.txpower, kTxPowerMin, kTxPowerMax))
         return false;
     int code = 0;
     if (!parse_code(req.param("security"), &code) || code > 1) return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "handlers.h"
+#include "input_check.h"
 #include "log.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
@@ -71,6 +72,7 @@ bool read_request(const Request &req, WispRequest &w)
     int channel = 0;
     if (!parse_code(w.channel, &channel) || !length_within(w.channel, 1, 7)) return false;
     w.band5g = channel >= kFirst5gChannel;
+    if (!(w.band5g ? channel_5g(channel) : channel_2g(channel))) return false;
     w.ssid = req.param("ssid");
     if (!length_within(w.ssid, 1, kSsidBuffer - 1)) return false;
     // The device's own access point: the uplink's name, or its own.
@@ -123,9 +125,9 @@ void write_uplink_2g(const WispRequest &w)
     uci_set("wireless.radio0.channel", w.channel);
     uci_set("wireless.default_wisp_radio0.ssid", w.ssid);
     uci_set("wireless.default_wisp_radio0.encryption", w.encryption);
-    if (w.key) uci_set("wireless.default_wisp_radio0.key", w.key);
+    if (w.key) uci_set_secret("wireless.default_wisp_radio0.key", w.key);
     uci_set("wireless.default_radio0.encryption", w.encryption);
-    if (w.key) uci_set("wireless.default_radio0.key", w.key);
+    if (w.key) uci_set_secret("wireless.default_radio0.key", w.key);
     // One Wi-Fi uplink at a time.
     nvram_set_Platformlib("ApcliMode", "sta");
     nvram_set_Platformlib("ApcliMode5G", "disabled");

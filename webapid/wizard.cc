@@ -92,7 +92,7 @@ void write_router(const WizardRequest &w)
             break;
         case WAN_MODE_PPPOE:
             uci_set("network.wan.username", w.user);
-            uci_set("network.wan.password", w.passwd);
+            uci_set_secret("network.wan.password", w.passwd);
             uci_set("network.wan.mtu", mtu);
             uci_set("network.wan.dnsmanual", "0");
             break;
@@ -107,7 +107,7 @@ void write_access_point_2g(const WizardRequest &w)
 {
     uci_set("wireless.default_radio0.ssid", w.ssid);
     uci_set("wireless.default_radio0.encryption", kSecurityWords[w.security].encryption);
-    if (w.security != kOpen) uci_set("wireless.default_radio0.key", w.key);
+    if (w.security != kOpen) uci_set_secret("wireless.default_radio0.key", w.key);
 }
 
 int read_wizard(json_object *reply)

@@ -21,6 +21,10 @@ REPO = SIM_DIR.parent
 SKELETON = SIM_DIR / "rootfs"
 TOOLS = SIM_DIR / "tools"
 UI_DIR = REPO / "ui"  # the management interface, seen in the board's /webs
+# Configuration packages holding keys or passwords (the account among them):
+# readable by their owner only, as the image ships them (git keeps no such
+# mode, so the board sets it; sim/tools/firstboot names the same packages).
+SECRET_CONFIGS = ("ddns", "network", "qvcloudserver", "system", "wireless")
 
 DEFAULT_PORT = 8081
 DEFAULT_UI_PORT = 8080

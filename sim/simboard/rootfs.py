@@ -139,6 +139,8 @@ def build(state, build_dir):
     _host_top(root)
     _overlay(f"{root}/usr", [f"{rw}/layers/usr", "/usr"], f"{rw}/usr")
     _overlay(f"{root}/etc", [f"{rw}/layers/etc", layout.SKELETON / "etc", "/etc"], f"{rw}/etc")
+    for name in layout.SECRET_CONFIGS:
+        os.chmod(f"{root}/etc/config/{name}", 0o600)
     _overlay(f"{root}/webs", [layout.SKELETON / "webs", layout.UI_DIR, f"{rw}/layers/webs"],
              f"{rw}/webs")
     if Path("/opt").is_dir():

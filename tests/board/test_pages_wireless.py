@@ -90,8 +90,16 @@ AP_LIMITS = [
     ({"key": "k" * 32}, 10002), ({"key": None}, 10002),
     ({"encrypt": "3"}, 10002), ({"encrypt": "-1"}, 10002), ({"encrypt": "x"}, 10002),
     ({"encrypt": "0", "key": None}, 0),
-    ({"channel": "1234567"}, 0), ({"channel": "12345678"}, 10002),
-    ({"band": "b" * 15}, 0), ({"band": "b" * 16}, 10002),
+    ({"channel": "12345678"}, 10002), ({"band": "b" * 16}, 10002),
+    # The radio's fields take only the numbers (and mode words) the page and the
+    # radio define: nothing else reaches the radio's configuration.
+    ({"channel": "1"}, 0), ({"channel": "14"}, 0), ({"channel": "0"}, 10002),
+    ({"channel": "15"}, 10002), ({"channel": "36"}, 10002), ({"channel": "6'"}, 10002),
+    ({"channel": "1234567"}, 10002), ({"channel": "six"}, 10002), ({"channel": "6\n"}, 10002),
+    ({"hssid": "0"}, 0), ({"hssid": "2"}, 10002), ({"hssid": "1\\"}, 10002),
+    ({"bw": "2"}, 0), ({"bw": "3"}, 10002), ({"bw": "x"}, 10002), ({"bw": ""}, 10002),
+    ({"band": "11b"}, 0), ({"band": "11a"}, 10002), ({"band": "b" * 15}, 10002),
+    ({"band": "11g\""}, 10002),
     ({"ssid": None}, 10002), ({"channel": None}, 10002), ({"hssid": None}, 10002),
     ({"bw": None}, 10002), ({"encrypt": None}, 10002), ({"band": None}, 10002),
     ({"enable": None}, 10002),
@@ -110,6 +118,29 @@ def test_ap_limits(module_board, change, error):
         assert nvram(board, "SSID1") == before
     else:
         assert api(board, "wifi_ap", "get")["ssid"] == params["ssid"]
+
+
+UPLINK = {"ssid": "Upstream", "security": "WPA2PSK/AES", "key": "uplink-key",
+          "enablebridge": "0", "extap2g": "MyAP", "enc": "WPA2PSK/AES"}
+
+
+# What the other pages store as a number is a number they define, too.
+@pytest.mark.parametrize("opt, params", [
+    *[("wisp_conf", {**UPLINK, "channel": c}) for c in ("0", "15", "35", "37", "170", "6'")],
+    ("ddnsv4_conf", {"enable": "1", "interval": "24h"}),
+    ("ddnsv4_conf", {"enable": "1", "interval": "-1"}),
+    ("ntp_conf", {"zonevalue": "176", "ntpen": "1", "ntpserveren": "x"}),
+    ("ntp_conf", {"zonevalue": "176", "ntpen": "1", "ntpserveren": "2"}),
+    ("g4_conf", {"enable": "1", "configtype": "2", "ndistype": "0"}),
+    ("g4_conf", {"enable": "1", "configtype": "0", "ndistype": "7"}),
+    ("webrm_conf", {"enable": "1", "port": "0"}),
+    ("webrm_conf", {"enable": "1", "port": "65536"}),
+    ("webrm_conf", {"enable": "1", "port": "80'"}),
+])
+def test_numeric_fields_of_other_pages_refuse_other_text(module_board, opt, params):
+    login(module_board)
+    assert api(module_board, opt, **params)["error"] == 10002
+    assert staged(module_board) == ""
 
 
 def test_ap5g_read_write_and_limits(board):
@@ -139,7 +170,10 @@ def test_ap5g_read_write_and_limits(board):
     assert "key" not in api(board, "wifi_ap5g", "get")
 
     for change in ({"security": "2"}, {"ssid": "s" * 32}, {"key": "k" * 7}, {"key": "k" * 32},
-                   {"txpower": None}, {"txpower": "12345678"}, {"bw": None}, {"security": None}):
+                   {"txpower": None}, {"txpower": "12345678"}, {"bw": None}, {"security": None},
+                   {"channel": "38"}, {"channel": "6"}, {"channel": "169"}, {"channel": "36 "},
+                   {"txpower": "0"}, {"txpower": "31"}, {"txpower": "17'"}, {"hssid": "2"},
+                   {"bw": "2"}):
         assert api(board, "wifi_ap5g", **{**AP5G, **change})["error"] == 10002, change
     assert staged(board) == ""
     assert nvram(board, "EncrypType5G") == "none"

@@ -605,6 +605,8 @@ def test_randomized_site_headers_never_let_another_site_through(module_board):
         reply = module_board.raw(head.encode("latin-1"))
         body = json.loads(reply.split(b"\r\n\r\n", 1)[1])
         passes = host_ok and not cross and (fetch is not None or origin is None or origin_ok)
+        # A comma makes a list (a front server's merge of repeated headers): refused.
+        passes = passes and not any("," in v for v in (host, origin, fetch) if v)
         assert body["error"] == (0 if passes else 10001), head
     assert module_board.exec("pidof", "webapid").returncode == 0
 
@@ -635,3 +637,101 @@ def test_wrong_passwords_lock_the_address_until_the_lockout_passes(board):
     log = board.read("/tmp/webmgmt.log")
     assert log.count("login from 192.168.1.100 refused: locked out") == 1
     assert "Wt4pz" not in log and "wrong" not in log
+
+
+# --- what a LAN attacker tries: header, method and log tricks, rotated lockouts -----
+
+def envelope(reply):
+    return json.loads(reply.split(b"\r\n\r\n", 1)[1])
+
+
+def test_headers_methods_nul_and_log_lines_give_an_attacker_nothing(module_board):
+    board = module_board
+    assert login(board)["error"] == 0
+    # The name of a header inside another header's value is text: no body is awaited.
+    start = time.monotonic()
+    reply = board.raw(b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.0\r\n"
+                      b"User-Agent: probe Content-Length: 99999\r\nHost: 192.168.1.1\r\n\r\n",
+                      timeout=5)
+    assert envelope(reply)["error"] == 0 and time.monotonic() - start < 4
+    # Only GET and POST run a page: nothing else changes the password.
+    before = nv(board, "Password")
+    for method in ("PUT", "DELETE", "TRACE", "OPTIONS", "PATCH"):
+        reply = board.raw(f"{method} /api?{SET_PASSWORD}taken1 HTTP/1.0\r\n\r\n".encode())
+        assert envelope(reply) == {"opt": "login_account", "fname": "x", "function": "set",
+                                   "error": 10001}, method
+    # A site header given as a list (a front server's merge of two) is refused.
+    for lines in ("Sec-Fetch-Site: same-origin, cross-site",
+                  "Sec-Fetch-Site: same-origin\r\nOrigin: http://192.168.1.1, http://evil.example"):
+        reply = board.raw(f"GET /api?{SET_PASSWORD}taken2 HTTP/1.0\r\nHost: 192.168.1.1\r\n"
+                          f"{lines}\r\n\r\n".encode())
+        assert envelope(reply)["error"] == 10001, lines
+    assert nv(board, "Password") == before
+    # A decoded NUL would store a value cut short.
+    ssid = nv(board, "SSID1")
+    r = call(board, "opt=wifi_ap&fname=x&function=set&enable=1&ssid=Ho%00me&channel=6&hssid=0"
+             "&bw=0&encrypt=0&band=11ng")
+    assert r["error"] == 10002 and nv(board, "SSID1") == ssid
+    # Request text can never make a line of its own in the log.
+    forged = "[login :104][1797213580] login from 6.6.6.6 refused: locked out for 900 s"
+    body = f"opt=mininfo&fname=x&function=get&note=1\r\n{forged}\n\x1b[2K\x7f"
+    reply = board.raw(f"POST /api? HTTP/1.0\r\nContent-Length: {len(body)}\r\n\r\n{body}".encode())
+    assert envelope(reply)["error"] == 0
+    log = board.read("/tmp/webmgmt.log")
+    assert f"note=1\\r\\n{forged}\\n\\x1b[2K\\x7f" in log
+    assert not any(line.startswith(forged) for line in log.split("\n"))
+    assert "\x1b" not in log and "\x7f" not in log
+
+
+# Sixty-five addresses guessing in turn: the first is locked out, the other 64
+# fail once each, which must not push the lockout out of the daemon's table.
+ROTATION = READ_ALL + r"""
+import json, socket, sys
+dest, port, net = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def login(n, password):
+    s = socket.socket()
+    s.bind((f"{net}.{n}", 0))
+    s.settimeout(20)
+    s.connect((dest, port))
+    s.sendall(f"GET /api?opt=login&fname=x&function=set&name=admin&password={password} "
+              "HTTP/1.0\r\n\r\n".encode())
+    return json.loads(read_all(s).split(b"\r\n\r\n", 1)[1])["error"]
+got = [login(1, "wrong") for _ in range(5)] + [login(1, "Wt4pz")]
+got += [login(n, "wrong") for n in range(2, 66)]
+got += [login(1, "Wt4pz"), login(66, "Wt4pz")]
+print(json.dumps(got))
+"""
+
+
+def test_rotating_addresses_never_end_a_lockout(module_board):
+    board = module_board
+    # The board answers for every address of 10.9/16 (an attacker with many).
+    board.exec("ip", "route", "add", "local", "10.9.0.0/16", "dev", "lo", check=True)
+    # The front server, as the browser's requests meet it.
+    board.sh("lighttpd -D -f /etc/lighttpd/lighttpd.conf >/dev/null 2>&1 & echo $! >/tmp/front.pid",
+             check=True)
+    try:
+        board.wait_for(lambda: board.exec("python3", "-c", "import socket; socket.create_connection"
+                                          "(('192.168.1.1', 80), timeout=1)").returncode == 0,
+                       what="front server")
+        # Straight to the daemon, and through the front server's "IP-FROM".
+        for port, net in ((81, "10.9.3"), (80, "10.9.4")):
+            got = json.loads(board.exec("python3", "-c", ROTATION, "192.168.1.1", str(port), net,
+                                        check=True, timeout=120).stdout)
+            assert got[:70] == [10001] * 70, (port, got)
+            assert got[70:] == [10001, 0], port  # still locked; a newcomer still logs in
+            # The log (and its rotated part) says so once.
+            log = board.sh("cat /tmp/webmgmt.log.tmp /tmp/webmgmt.log 2>/dev/null").stdout
+            assert log.count(f"login from {net}.1 refused: locked out") == 1
+        # Two Sec-Fetch-Site headers, which the front server merges into a list.
+        reply = board.exec("python3", "-c", READ_ALL + r"""
+import socket, sys
+s = socket.create_connection(("192.168.1.1", 80), timeout=20)
+s.sendall(b"GET /api?opt=mininfo&fname=x&function=get HTTP/1.1\r\nHost: 192.168.1.1\r\n"
+          b"Sec-Fetch-Site: same-origin\r\nSec-Fetch-Site: cross-site\r\nConnection: close\r\n\r\n")
+sys.stdout.write(read_all(s).split(b"\r\n\r\n", 1)[1].decode())
+""", check=True).stdout
+        assert json.loads(reply)["error"] == 10001
+    finally:
+        board.sh("kill $(cat /tmp/front.pid)")
+        board.exec("ip", "route", "del", "local", "10.9.0.0/16", "dev", "lo")
