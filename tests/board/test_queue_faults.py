@@ -155,22 +155,26 @@ def ends_with(lines, tail):
 def test_killed_sysctld_carries_its_action_out_again(module_board):
     b = module_board
     fast_respawn(b)
+    lan = NETWORK + ["firewall restart"]
     cases = [
-        # LAN change, killed when the DHCP server has been stopped.
-        ("LAN restart at \"dnsmasq stop\"", 200, "dnsmasq stop", lambda: 0.0,
-         NETWORK + ["firewall restart"]),
-        # A firewall change, killed anywhere in its 1 s wait and restart.
-        ("firewall restart", 803, "record", lambda: random.uniform(0, 1.3),
-         ["firewall restart"]),
+        # A LAN change: killed with the DHCP server stopped, and in its last
+        # step, the firewall restart.
+        ("LAN restart at \"dnsmasq stop\"", 200, "dnsmasq stop", lambda: 0.0, lan),
+        ("LAN restart at \"firewall restart\"", 200, "firewall restart", lambda: 0.0, lan),
     ]
+    if FULL:  # a firewall change, killed anywhere in its 1 s wait and its restart
+        cases.append(("firewall restart", 803, "record", lambda: random.uniform(0, 1.2),
+                      ["firewall restart"]))
     for what, type_, at, delay, sequence in cases:
         tally = {"killed": 0, "survived": 0, "lost": 0}
-        for _ in range(KILLS):
+        for _ in range(3 * KILLS):  # a kill may come after the action ended
+            if tally["killed"] == KILLS:
+                break
             killed = sysctld_pid(b)
             mark, busy = kill_during(b, type_, at, delay())
             b.wait_for(lambda: redo_finished(b, killed), timeout=30, what="sysctld again")
             if not busy:
-                continue  # done before the kill
+                continue
             tally["killed"] += 1
             after = b.actions()[mark:]
             ok = ends_with(after, sequence)
