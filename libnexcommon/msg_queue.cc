@@ -45,13 +45,16 @@ KernelMsg kernel_msg(const comlibMsg_t &msg)
 }
 
 // A queue removed under the process (EIDRM, EINVAL for a stale identifier) is
-// opened, or made, again; true when that gave a new identifier.
+// opened, or made, again; true when that gave a new identifier (errno is
+// kept when it did not).
 bool reopen_after(int err)
 {
     if (err != EIDRM && err != EINVAL) return false;
     const int old = msgqueue_id;
     msgqueue_id = -1;
-    return InitMsgQueueComlib() == 0 && msgqueue_id != old;
+    if (InitMsgQueueComlib() == 0 && msgqueue_id != old) return true;
+    errno = err;
+    return false;
 }
 
 // Every receive takes the oldest message off the queue, whatever its size, so

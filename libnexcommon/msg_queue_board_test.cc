@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <sched.h>
 #include <sys/ipc.h>
@@ -143,7 +145,8 @@ TEST_F(MsgQueue, MessagesTheSystemCannotHoldLeaveTheQueue)
     EXPECT_EQ(803, got.type);
     EXPECT_EQ(std::string(256, 'y'), std::string(got.text, sizeof got.text));
 
-    if (sizeof(long) > sizeof(int32_t)) {  // the board's 32-bit long cannot say more
+#if LONG_MAX > INT32_MAX  // a 32-bit long cannot say more
+    {
         const long beyond = (1L << 32) + 803;
         send_raw(beyond, 256);
         send_raw(beyond, 256);
@@ -157,6 +160,7 @@ TEST_F(MsgQueue, MessagesTheSystemCannotHoldLeaveTheQueue)
         EXPECT_EQ(256, receiveMsgComlib(&got));
         EXPECT_EQ(402, got.type);
     }
+#endif
     EXPECT_EQ(-1, receiveMsgComlib(&got));  // all taken
 }
 

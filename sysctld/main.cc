@@ -82,18 +82,24 @@ void redo_interrupted_action()
 // works again. True while in that silence.
 bool receive_failed(int err, int &last_err)
 {
+    const char *dropped = nullptr;
     switch (err) {
-        case 0:
-            std::printf("sysctld: dropped a message without text\n");
-            return false;
-        case E2BIG:
-            std::printf("sysctld: dropped a message longer than %d bytes\n", COMLIB_MSG_TEXT_SIZE);
-            return false;
-        case ERANGE:
-            std::printf("sysctld: dropped a message whose type is beyond 32 bits\n");
-            return false;
         case EINTR:
             return last_err != 0;
+        case 0:
+            dropped = "without text";
+            break;
+        case E2BIG:
+            dropped = "longer than 256 bytes";
+            break;
+        case ERANGE:
+            dropped = "whose type is beyond 32 bits";
+            break;
+    }
+    if (dropped) {
+        std::printf("sysctld: dropped a message %s\n", dropped);
+        last_err = 0;
+        return false;
     }
     if (err != last_err) {
         std::printf("msg receive error???\n");
