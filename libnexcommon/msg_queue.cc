@@ -4,7 +4,9 @@
 #include "replace_file.h"
 #include "resources.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -26,21 +28,62 @@ namespace {
 
 // The kernel's message layout starts with a `long`: 4 bytes on the board, 8
 // on a 64-bit host. Messages are copied through it so that the exchanged
-// message stays the 32-bit type and 256-byte text on every machine.
+// message stays the 32-bit type and 256-byte text on every machine. The one
+// byte beyond the text tells an over-long message from a full one.
 struct KernelMsg {
     long mtype;
-    char mtext[COMLIB_MSG_TEXT_SIZE];
+    char mtext[COMLIB_MSG_TEXT_SIZE + 1];
 };
 
-int receive(comlibMsg_t *msg, int flags)
+KernelMsg kernel_msg(const comlibMsg_t &msg)
+{
+    KernelMsg k;
+    memset(&k, 0, sizeof k);
+    k.mtype = msg.type;
+    memcpy(k.mtext, msg.text, sizeof msg.text);
+    return k;
+}
+
+// A queue removed under the process (EIDRM, EINVAL for a stale identifier) is
+// opened, or made, again; true when that gave a new identifier (errno is
+// kept when it did not).
+bool reopen_after(int err)
+{
+    if (err != EIDRM && err != EINVAL) return false;
+    const int old = msgqueue_id;
+    msgqueue_id = -1;
+    if (InitMsgQueueComlib() == 0 && msgqueue_id != old) return true;
+    errno = err;
+    return false;
+}
+
+// Every receive takes the oldest message off the queue, whatever its size, so
+// that no message can stay at the head for ever. A message this system cannot
+// hold is dropped: a type beyond 32 bits (errno ERANGE; it would act as its
+// low bits) and, where cut is false, a text longer than 256 bytes (E2BIG);
+// with cut, such a text is cut to 256 bytes.
+int receive(comlibMsg_t *msg, int flags, bool cut)
 {
     if (!msg) return -1;
     if (msgqueue_id == -1) InitMsgQueueComlib();
     memset(msg, 0, sizeof *msg);
     KernelMsg k;
     memset(&k, 0, sizeof k);
-    ssize_t n = msgrcv(msgqueue_id, &k, COMLIB_MSG_TEXT_SIZE, 0, flags);
+    auto take = [&] { return msgrcv(msgqueue_id, &k, sizeof k.mtext, 0, flags | MSG_NOERROR); };
+    ssize_t n = take();
+    if (n < 0 && reopen_after(errno)) n = take();
     if (n < 0) return -1;
+    if (k.mtype != static_cast<int32_t>(k.mtype)) {
+        errno = ERANGE;
+        return -1;
+    }
+    if (n > COMLIB_MSG_TEXT_SIZE) {
+        if (!cut) {
+            errno = E2BIG;
+            return -1;
+        }
+        n = COMLIB_MSG_TEXT_SIZE;
+    }
     msg->type = static_cast<int32_t>(k.mtype);
     memcpy(msg->text, k.mtext, sizeof msg->text);
     return static_cast<int>(n);
@@ -150,23 +193,33 @@ int sendMsgComlib(const comlibMsg_t *msg)
     return base::c_boundary<int>(-1, [&]() -> int {
         if (!msg) return -1;
         if (msgqueue_id == -1) InitMsgQueueComlib();
-        KernelMsg k;
-        memset(&k, 0, sizeof k);
-        k.mtype = msg->type;
-        memcpy(k.mtext, msg->text, sizeof k.mtext);
+        KernelMsg k = kernel_msg(*msg);
         return msgsnd(msgqueue_id, &k, COMLIB_MSG_TEXT_SIZE, 0) == -1 ? -1 : 0;
+    });
+}
+
+int sendMsgNowaitComlib(const comlibMsg_t *msg)
+{
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!msg || msg->type <= 0) return -1;
+        if (msgqueue_id == -1) InitMsgQueueComlib();
+        KernelMsg k = kernel_msg(*msg);
+        int r = msgsnd(msgqueue_id, &k, COMLIB_MSG_TEXT_SIZE, IPC_NOWAIT);
+        if (r == -1 && reopen_after(errno))
+            r = msgsnd(msgqueue_id, &k, COMLIB_MSG_TEXT_SIZE, IPC_NOWAIT);
+        if (r == 0) return 0;
+        return errno == EAGAIN ? 1 : -1;
     });
 }
 
 int receiveMsgComlib(comlibMsg_t *msg)
 {
-    return base::c_boundary<int>(-1,
-                                 [&]() -> int { return receive(msg, IPC_NOWAIT | MSG_NOERROR); });
+    return base::c_boundary<int>(-1, [&]() -> int { return receive(msg, IPC_NOWAIT, true); });
 }
 
 int receiveMsgBlockComlib(comlibMsg_t *msg)
 {
-    return base::c_boundary<int>(-1, [&]() -> int { return receive(msg, 0); });
+    return base::c_boundary<int>(-1, [&]() -> int { return receive(msg, 0, false); });
 }
 
 int printMsgComlib(const comlibMsg_t *msg)

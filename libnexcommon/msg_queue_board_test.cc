@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <sched.h>
 #include <sys/ipc.h>
@@ -110,6 +112,87 @@ TEST_F(MsgQueue, RemoveAndInvalidMessages)
     EXPECT_EQ(0, printMsgComlib(&tz));
     EXPECT_EQ("printMsgComlib:124:msg-type=802,msg-text=GMT0\n",
               testing::internal::GetCapturedStdout());
+}
+
+// Puts a raw message on the queue: any type the kernel's long holds, any size.
+void send_raw(long type, std::size_t size, char fill = 'x')
+{
+    struct {
+        long mtype;
+        char mtext[512];
+    } raw;
+    raw.mtype = type;
+    memset(raw.mtext, fill, sizeof raw.mtext);
+    ASSERT_EQ(0, msgsnd(msgqueue_id, &raw, size, 0)) << strerror(errno);
+}
+
+// What the system cannot hold is taken off the queue, so the next message is
+// not stuck behind it; the non-blocking receive cuts an over-long text.
+TEST_F(MsgQueue, MessagesTheSystemCannotHoldLeaveTheQueue)
+{
+    EXPECT_EQ(0, InitMsgQueueComlib());
+    comlibMsg_t got;
+    send_raw(803, 300);
+    send_raw(401, 256);
+    errno = 0;
+    EXPECT_EQ(-1, receiveMsgBlockComlib(&got));
+    EXPECT_EQ(E2BIG, errno);
+    EXPECT_EQ(256, receiveMsgBlockComlib(&got));
+    EXPECT_EQ(401, got.type);
+
+    send_raw(803, 300, 'y');
+    EXPECT_EQ(256, receiveMsgComlib(&got));
+    EXPECT_EQ(803, got.type);
+    EXPECT_EQ(std::string(256, 'y'), std::string(got.text, sizeof got.text));
+
+#if LONG_MAX > INT32_MAX  // a 32-bit long cannot say more
+    {
+        const long beyond = (1L << 32) + 803;
+        send_raw(beyond, 256);
+        send_raw(beyond, 256);
+        send_raw(402, 256);
+        errno = 0;
+        EXPECT_EQ(-1, receiveMsgBlockComlib(&got));
+        EXPECT_EQ(ERANGE, errno);
+        errno = 0;
+        EXPECT_EQ(-1, receiveMsgComlib(&got));
+        EXPECT_EQ(ERANGE, errno);
+        EXPECT_EQ(256, receiveMsgComlib(&got));
+        EXPECT_EQ(402, got.type);
+    }
+#endif
+    EXPECT_EQ(-1, receiveMsgComlib(&got));  // all taken
+}
+
+TEST_F(MsgQueue, SendWithoutWaitingAndAfterTheQueueWasRemoved)
+{
+    EXPECT_EQ(0, InitMsgQueueComlib());
+    struct msqid_ds ds;
+    ASSERT_EQ(0, msgctl(msgqueue_id, IPC_STAT, &ds));
+    ds.msg_qbytes = 2 * COMLIB_MSG_TEXT_SIZE;  // room for two
+    ASSERT_EQ(0, msgctl(msgqueue_id, IPC_SET, &ds));
+    comlibMsg_t msg = message(804);
+    EXPECT_EQ(0, sendMsgNowaitComlib(&msg));
+    EXPECT_EQ(0, sendMsgNowaitComlib(&msg));
+    EXPECT_EQ(1, sendMsgNowaitComlib(&msg));  // full: at once, nothing sent
+    comlibMsg_t bad = message(0);
+    EXPECT_EQ(-1, sendMsgNowaitComlib(&bad));
+    EXPECT_EQ(-1, sendMsgNowaitComlib(nullptr));
+
+    // Another process removes the queue: the next send makes a new one, and a
+    // receiver whose queue went finds the new one too.
+    const int old = msgqueue_id;
+    ASSERT_EQ(0, msgctl(old, IPC_RMID, nullptr));
+    EXPECT_EQ(0, sendMsgNowaitComlib(&msg));
+    EXPECT_NE(old, msgqueue_id);
+    comlibMsg_t got;
+    EXPECT_EQ(256, receiveMsgComlib(&got));
+    EXPECT_EQ(804, got.type);
+    const int stale = msgqueue_id;
+    ASSERT_EQ(0, msgctl(stale, IPC_RMID, nullptr));
+    EXPECT_EQ(-1, receiveMsgComlib(&got));  // the new queue is empty
+    EXPECT_NE(stale, msgqueue_id);
+    EXPECT_NE(-1, msgget(ftok("/var/", 120), 0));
 }
 
 class SystemLog : public ::testing::Test {

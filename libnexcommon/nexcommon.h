@@ -271,8 +271,16 @@ NEXCOMMON_API int removeMsgQueueComlib(void);
  * full). 0 sent, -1 failed. */
 NEXCOMMON_API int sendMsgComlib(const comlibMsg_t *msg);
 
+/* Sends msg without waiting: 0 sent; 1 the queue has no room now (send it
+ * again later); -1 failed. A queue removed since it was opened is opened (or
+ * made) again once. */
+NEXCOMMON_API int sendMsgNowaitComlib(const comlibMsg_t *msg);
+
 /* Receives the oldest message into msg (zeroed first). Text bytes received
- * (256), or -1 when none is waiting / on error. The Block variant waits. */
+ * (256), or -1 when none is waiting / on error. The Block variant waits.
+ * Either takes a message the system cannot hold off the queue and answers -1
+ * for it: errno ERANGE for a type beyond 32 bits; errno E2BIG (Block variant)
+ * for a text longer than 256 bytes, which receiveMsgComlib cuts instead. */
 NEXCOMMON_API int receiveMsgComlib(comlibMsg_t *msg);
 NEXCOMMON_API int receiveMsgBlockComlib(comlibMsg_t *msg);
 

@@ -52,6 +52,34 @@ void add_time_zone(std::vector<Step> &steps, const std::string &tz)
 
 }  // namespace
 
+bool is_system_action(int type)
+{
+    // No default: the compiler names a system action missing here.
+    switch (static_cast<SystemAction>(type)) {
+        case SystemAction::kWanChange:
+        case SystemAction::kLanChange:
+        case SystemAction::kReboot:
+        case SystemAction::kFactoryReset:
+        case SystemAction::kFirmwareUpgrade:
+        case SystemAction::kWirelessChange:
+        case SystemAction::kWireless24Change:
+        case SystemAction::kDdnsV4Change:
+        case SystemAction::kDdnsV6Change:
+        case SystemAction::kTimeZoneChange:
+        case SystemAction::kPortForwardChange:
+        case SystemAction::kDmzChange:
+        case SystemAction::kRemoteManagementChange:
+        case SystemAction::kPortFilterChange:
+        case SystemAction::kIpFilterChange:
+        case SystemAction::kMacFilterChange:
+        case SystemAction::kUrlFilterChange:
+        case SystemAction::kVpnClientChange:
+        case SystemAction::kCellularChange:
+            return true;
+    }
+    return false;
+}
+
 std::vector<Step> plan_action(const ActionInput &in)
 {
     std::vector<Step> steps;

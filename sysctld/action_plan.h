@@ -29,6 +29,10 @@ struct ActionInput {
     bool lan_dhcpd_on = false;  // lanDhcpdEnabled reads as a non-zero number (103, 401)
 };
 
+// True for the types of the system actions; any other type is no message of
+// this system.
+bool is_system_action(int type);
+
 // The steps for one message, in order. Unknown types give none.
 std::vector<Step> plan_action(const ActionInput &in);
 

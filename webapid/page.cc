@@ -10,6 +10,7 @@ extern "C" {
 #include "uci.h"
 }
 
+#include "action_outbox.h"
 #include "log.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
@@ -125,7 +126,7 @@ void send_action(base::SystemAction type, const char *text)
     std::memset(&msg, 0, sizeof msg);
     msg.type = static_cast<int32_t>(type);
     if (text) std::strncpy(msg.text, text, sizeof msg.text - 1);
-    sendMsgComlib(&msg);  // nothing is returned by the receiver; a lost send stays silent
+    action_outbox().submit(msg);  // never waits: a full queue keeps it for later
 }
 
 }  // namespace webapid

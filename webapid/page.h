@@ -70,7 +70,8 @@ std::string uci_get(const char *path, int size);
 // then sends no system action).
 int commit_config();
 // Sends the system-action message type to sysctld, with text (empty unless
-// given; cut to the message's 255 characters).
+// given; cut to the message's 255 characters). Never waits: when the queue is
+// full the message waits in the daemon's outbox (action_outbox.h).
 void send_action(base::SystemAction type, const char *text = "");
 
 }  // namespace webapid

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "action_outbox.h"
 #include "discarded_output.h"
 #include "eviction.h"
 #include "log.h"
@@ -113,7 +114,10 @@ bool Server::turn()
 {
     logins_.sweep(time(nullptr));
     epoll_event events[kMaxEvents];
-    int n = epoll_wait(epoll_fd_, events, kMaxEvents, kWaitMs);
+    // While system actions wait for room on the queue the loop wakes often
+    // enough to send them.
+    const int wait_ms = action_outbox().waiting() ? ActionOutbox::kRetryMs : kWaitMs;
+    int n = epoll_wait(epoll_fd_, events, kMaxEvents, wait_ms);
     if (n < 0 && errno != EINTR) {
         // Only a broken event set fails this way, and it stays broken: waiting
         // again would return at once, forever.
@@ -129,6 +133,7 @@ bool Server::turn()
         else
             serve(fd);
     }
+    action_outbox().flush();
     const time_t now = base::monotonic_seconds();
     close_idle(now);
     log_flush();

@@ -15,7 +15,7 @@ import time
 import traceback
 from pathlib import Path
 
-from . import cable, flash, front, layout, network, rootfs, services, svc
+from . import cable, flash, front, layout, network, respawn, rootfs, services, svc
 
 WEB_WAIT = 15.0       # seconds the web daemon gets to listen on port 81
 
@@ -30,6 +30,7 @@ class Init:
         self.taps = {}
         self.cable = None
         self.boots = 0
+        self.daemons = respawn.Supervisor(self.spawn, self.log)
 
     # Files in the state dir stay reachable through the descriptor after pivot_root.
     def _state_file(self, name, text):
@@ -95,7 +96,7 @@ class Init:
             self.log(f"network services failed: {type(e).__name__}: {e}")
         bindir = self.build / "bin"
         if (bindir / "sysctld").exists():
-            self.spawn([str(bindir / "sysctld")])
+            self.daemons.start("sysctld", [str(bindir / "sysctld")])
         webapid = bindir / "webapid"
         if not webapid.exists():
             return f"{webapid} not found"
@@ -145,6 +146,7 @@ class Init:
     def reboot(self):
         time.sleep(0.1)  # lets the caller of `reboot` return, as the device's would
         self.log("reboot")
+        self.daemons.clear()
         self.kill_all()
         # Nothing volatile survives a power cycle: files, shared memory, queues.
         for d in ("/tmp", "/var", "/dev/shm"):
@@ -165,8 +167,11 @@ class Init:
 
     def reap(self):
         try:
-            while os.waitpid(-1, os.WNOHANG)[0] > 0:
-                pass
+            while True:
+                pid, status = os.waitpid(-1, os.WNOHANG)
+                if pid <= 0:
+                    break
+                self.daemons.exited(pid, status)
         except ChildProcessError:
             pass
 
@@ -190,6 +195,7 @@ class Init:
                 self.reboot_requested = False
                 self.reboot()
             self.reap()
+            self.daemons.tick()
             time.sleep(0.05)
 
 

@@ -3,21 +3,22 @@ system-action message, seen through the action log of the simulated tools."""
 import pytest
 
 # Puts one system-action message on the queue from inside the board, with the
-# kernel's layout (a native long type, then the 256-byte text).
+# kernel's layout (a native long type, then the text: 256 bytes unless told).
 SEND = r"""
 import ctypes, struct, sys
 libc = ctypes.CDLL(None, use_errno=True)
 qid = libc.msgget(libc.ftok(b"/var/", 120), 0o1660)
-msg = struct.pack("l256s", int(sys.argv[1]), sys.argv[2].encode())
-sys.exit(libc.msgsnd(qid, msg, 256, 0) != 0)
+size = int(sys.argv[3])
+msg = struct.pack(f"l{size}s", int(sys.argv[1]), sys.argv[2].encode())
+sys.exit(libc.msgsnd(qid, msg, size, 0) != 0)
 """
 
 NETWORK = ["network restart", "dnsmasq stop", "dnsmasq start"]
 SENTINEL = (801, "ddns restart")
 
 
-def send(board, type_, text=""):
-    board.exec("python3", "-c", SEND, str(type_), text, check=True)
+def send(board, type_, text="", size=256):
+    board.exec("python3", "-c", SEND, str(type_), text, str(size), check=True)
 
 
 def actions_of(board, *messages, expect=()):
