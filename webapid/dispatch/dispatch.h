@@ -4,6 +4,7 @@
 #include <string>
 
 #include "handlers.h"
+#include "site_check.h"
 
 namespace webapid {
 

@@ -4,31 +4,11 @@
 // so the browser takes the router for that site).
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "site_headers.h"
 
 namespace webapid {
-
-// The request headers the checks look at; each absent unless it was sent.
-struct SiteHeaders {
-    std::optional<std::string> host;
-    std::optional<std::string> origin;
-    std::optional<std::string> fetch_site;  // "Sec-Fetch-Site"
-    bool repeated = false;                  // one of them was sent more than once
-    bool listed = false;                    // one of them holds a list (a comma)
-};
-
-// A header value without the blanks around it (and a line's trailing '\r').
-std::string_view header_trim(std::string_view s);
-// a equals b with ASCII letters compared case-insensitively (header names).
-bool same_text(std::string_view a, std::string_view b);
-
-// Finds Host, Origin and Sec-Fetch-Site in a request's header block (the text
-// after the request path up to the blank line; its first line is the rest of
-// the request line). Names are matched whole and case-insensitively on every
-// line, the last one included; values are trimmed of blanks.
-SiteHeaders site_headers(std::string_view header_text);
 
 // The names the router answers to besides address literals and "localhost".
 struct OwnNames {

@@ -10,6 +10,7 @@
 
 #include <new>
 
+#include "client_address.h"
 #include "dispatch.h"
 #include "eintr.h"
 #include "gzip.h"
@@ -20,19 +21,6 @@ namespace webapid {
 namespace {
 
 constexpr int kChunk = 4096;
-
-// The client address a handler sees: a local front-end names the client in
-// "IP-FROM"; any other peer is the client itself and cannot claim another address.
-void set_client(Connection &c, const ParsedHeaders &h)
-{
-    if (c.peer_loopback) {
-        c.req.has_client = h.has_ip_from && !h.ip_from.empty();
-        c.req.client = c.req.has_client ? h.ip_from : std::string();
-    } else {
-        c.req.has_client = true;
-        c.req.client = c.peer_address;
-    }
-}
 
 // Reads what the socket holds into the buffer. Returns false when the step must
 // end without a completeness check (error, or nothing new arrived).
@@ -149,7 +137,8 @@ void connection_read(Connection &c, LoginTable &logins)
         if (peer_closed) c.state = Connection::kError;
         return;
     }
-    set_client(c, headers);
+    c.req.has_client = client_address(c.peer_loopback, c.peer_address, headers.has_ip_from,
+                                      headers.ip_from, c.req.client);
     int result = cgi_protocol_handler(logins, c.req, c.reply);
     reply_int(c.reply, "error", result);
     if (!connection_response(c)) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "site_check.h"
+#include "site_headers.h"
 
 namespace webapid {
 
