@@ -19,12 +19,18 @@ const HandlerRow *find_row(const HandlerRow *table, const char *key)
     return nullptr;
 }
 
-// Pages every visitor may load before logging in. `main` decides for itself: it
-// answers without its secret members, or refuses when asked for a logged-in view.
-bool open_without_login(const char *key, int function_code)
+bool needs_login(Access access, int function_code)
 {
-    return strcmp(key, "login") == 0 || strcmp(key, "mininfo") == 0 || strcmp(key, "main") == 0 ||
-           (strcmp(key, "lang") == 0 && function_code == 0);
+    switch (access) {
+        case Access::kOpen:
+        case Access::kOwnCheck:
+            return false;
+        case Access::kOpenForGet:
+            return function_code != 0;
+        case Access::kLogin:
+            break;
+    }
+    return true;
 }
 
 // A value that held "%00": the configuration would silently store it cut.
@@ -100,7 +106,7 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
     const char *fname = req.param("fname");
     if (!opt || !fname) return kResultUndispatchable;
     const HandlerRow *row = find_row(table, opt);
-    if (!row || !row->fn) return kResultUndispatchable;
+    if (!row) return kResultUndispatchable;
     reply_str(reply, "opt", opt);
     reply_str(reply, "fname", fname);
     int code = req.function();
@@ -120,13 +126,17 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
     // Only a successful login adds a client; a request merely keeps it alive.
     req.logged_in = logged_in(logins, req);
     log_line("cgi_protocol_handler", 438, "go to hanle function\n\n");
-    if (!open_without_login(row->key, code)) {
+    if (needs_login(row->access, code)) {
         int refused = require_login(req, 438);
         if (refused) return refused;
     }
     if (holds_nul(req)) return kResultBadParam;
     log_flush();
-    return row->fn(logins, req, reply);
+    if (row->login_fn) {
+        LoginContext ctx{logins};
+        return row->login_fn(ctx, req, reply);
+    }
+    return row->fn(req, reply);
 }
 
 }  // namespace webapid

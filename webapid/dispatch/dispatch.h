@@ -8,9 +8,18 @@
 
 namespace webapid {
 
+// One row: the key, who may run the handler, and the handler. Only the login
+// pages take the login context.
 struct HandlerRow {
-    const char *key;
-    Handler fn;  // nullptr: not available on this build, answered like an unknown key
+    const char *key = nullptr;
+    Access access = Access::kLogin;
+    Handler fn = nullptr;
+    LoginHandler login_fn = nullptr;
+
+    constexpr HandlerRow() = default;
+    constexpr HandlerRow(const char *k, Handler f, Access a) : key(k), access(a), fn(f) {}
+    constexpr HandlerRow(const char *k, LoginHandler f, Access a) : key(k), access(a), login_fn(f)
+    {}
 };
 
 // The daemon's table: 39 rows ended by an empty row (handler_table.cc).
@@ -20,7 +29,8 @@ extern const HandlerRow handler_table[];
 // "fname" and "function" to reply; refuses a method other than GET and POST, a
 // request from another site or for a foreign host name (site_refusal, with
 // names) with kResultRefused and a log line before any handler runs; marks the
-// request logged in when its client address is in the login table; answers
+// request logged in when its client address is in the login table and refuses
+// it with kResultNoLogin when the row's access asks for a login; answers
 // kResultBadParam for a parameter value holding a NUL (what the configuration
 // stores would be cut there); returns the handler's result or
 // kResultUndispatchable.

@@ -9,10 +9,17 @@
 namespace webapid {
 namespace {
 
-int answer(LoginTable &, Request &, json_object *reply)
+int answer(Request &, json_object *reply)
 {
     reply_int(reply, "value", 7);
     return 0;
+}
+
+// A login page: it gets the login table through its context.
+int log_in(LoginContext &ctx, Request &req, json_object *reply)
+{
+    ctx.logins.add(req.client_address());
+    return answer(req, reply);
 }
 
 const OwnNames &no_names()
@@ -22,8 +29,9 @@ const OwnNames &no_names()
 }
 
 const HandlerRow kTable[] = {
-    {"login", answer},  {"mininfo", answer}, {"main", answer},   {"lang", answer},
-    {"secret", answer}, {"absent", nullptr}, {nullptr, nullptr},
+    {"login", log_in, Access::kOpen},    {"mininfo", answer, Access::kOpen},
+    {"main", answer, Access::kOwnCheck}, {"lang", answer, Access::kOpenForGet},
+    {"secret", answer, Access::kLogin},  {},
 };
 
 class DispatchTest : public ::testing::Test {
@@ -63,10 +71,6 @@ TEST_F(DispatchTest, UndispatchableEnvelopes)
               R"({ "error": 20100000 })");
     json_object_put(reply);
     reply = json_object_new_object();
-    EXPECT_EQ(run({{"opt", "absent"}, {"fname", "x"}, {"function", "get"}}),
-              R"({ "error": 20100000 })");
-    json_object_put(reply);
-    reply = json_object_new_object();
     EXPECT_EQ(run({{"opt", "main"}, {"fname", "x"}, {"function", "put"}}),
               R"({ "opt": "main", "fname": "x", "error": 20100000 })");
 }
@@ -103,14 +107,15 @@ TEST_F(DispatchTest, LoopbackAndMissingAddressAreNeverLoggedIn)
     }
 }
 
+// The access column of each row, for a client that has not logged in.
 TEST_F(DispatchTest, OpenPages)
 {
     struct Case {
         const char *opt, *function;
         bool open;
     } cases[] = {
-        {"login", "set", true}, {"mininfo", "get", true}, {"main", "get", true},
-        {"lang", "get", true},  {"lang", "set", false},   {"secret", "set", false},
+        {"mininfo", "get", true}, {"main", "get", true},    {"lang", "get", true},
+        {"lang", "set", false},   {"secret", "set", false}, {"login", "set", true},
     };
     for (const Case &c : cases) {
         json_object_put(reply);
@@ -118,6 +123,7 @@ TEST_F(DispatchTest, OpenPages)
         std::string text = run({{"opt", c.opt}, {"fname", "x"}, {"function", c.function}});
         EXPECT_EQ(text.find("\"value\": 7") != std::string::npos, c.open) << c.opt << " " << text;
     }
+    EXPECT_EQ(logins.size(), 1u);  // the login row's handler (last) got the table
 }
 
 TEST_F(DispatchTest, OtherSitesAndForeignHostsAreRefusedBeforeAnyHandler)

@@ -149,7 +149,7 @@ void write_dial_settings(const DialRequest &d)
 
 }  // namespace
 
-int g4_conf(LoginTable &, Request &req, json_object *reply)
+int g4_conf(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_cellular(reply);
     const char *enable = req.param("enable");

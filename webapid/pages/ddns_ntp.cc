@@ -98,17 +98,17 @@ int read_ntp(json_object *reply)
 
 }  // namespace
 
-int ddnsv4_conf(LoginTable &, Request &req, json_object *reply)
+int ddnsv4_conf(Request &req, json_object *reply)
 {
     return ddns_conf("ipv4", base::SystemAction::kDdnsV4Change, req, reply);
 }
 
-int ddnsv6_conf(LoginTable &, Request &req, json_object *reply)
+int ddnsv6_conf(Request &req, json_object *reply)
 {
     return ddns_conf("ipv6", base::SystemAction::kDdnsV6Change, req, reply);
 }
 
-int ntp_conf(LoginTable &, Request &req, json_object *reply)
+int ntp_conf(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_ntp(reply);
     const char *zonevalue = req.param("zonevalue");

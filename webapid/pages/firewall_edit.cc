@@ -301,27 +301,27 @@ int edit_list(const EditList &list, Request &req, json_object *reply)
 
 }  // namespace
 
-int portforward_conf(LoginTable &, Request &req, json_object *reply)
+int portforward_conf(Request &req, json_object *reply)
 {
     return edit_list(kPortForwardEdit, req, reply);
 }
 
-int dportfilter_conf(LoginTable &, Request &req, json_object *reply)
+int dportfilter_conf(Request &req, json_object *reply)
 {
     return edit_list(kDportFilterEdit, req, reply);
 }
 
-int sipfilter_conf(LoginTable &, Request &req, json_object *reply)
+int sipfilter_conf(Request &req, json_object *reply)
 {
     return edit_list(kSipFilterEdit, req, reply);
 }
 
-int smacfilter_conf(LoginTable &, Request &req, json_object *reply)
+int smacfilter_conf(Request &req, json_object *reply)
 {
     return edit_list(kSmacFilterEdit, req, reply);
 }
 
-int urlfilter_conf(LoginTable &, Request &req, json_object *reply)
+int urlfilter_conf(Request &req, json_object *reply)
 {
     return edit_list(kUrlFilterEdit, req, reply);
 }

@@ -100,37 +100,37 @@ StoredList load_list(const rules::ListFormat &format)
     return list;
 }
 
-int portforward_list(LoginTable &, Request &, json_object *reply)
+int portforward_list(Request &, json_object *reply)
 {
     return report_list(rules::kPortForward, reply);
 }
 
-int dportfilter_list(LoginTable &, Request &, json_object *reply)
+int dportfilter_list(Request &, json_object *reply)
 {
     return report_list(rules::kDportFilter, reply);
 }
 
-int sipfilter_list(LoginTable &, Request &, json_object *reply)
+int sipfilter_list(Request &, json_object *reply)
 {
     return report_list(rules::kSipFilter, reply);
 }
 
-int smacfilter_list(LoginTable &, Request &, json_object *reply)
+int smacfilter_list(Request &, json_object *reply)
 {
     return report_list(rules::kSmacFilter, reply);
 }
 
-int urlfilter_list(LoginTable &, Request &, json_object *reply)
+int urlfilter_list(Request &, json_object *reply)
 {
     return report_list(rules::kUrlFilter, reply);
 }
 
-int dmz_conf(LoginTable &, Request &req, json_object *reply)
+int dmz_conf(Request &req, json_object *reply)
 {
     return switch_page(kDmz, req, reply);
 }
 
-int webrm_conf(LoginTable &, Request &req, json_object *reply)
+int webrm_conf(Request &req, json_object *reply)
 {
     return switch_page(kRemoteManagement, req, reply);
 }

@@ -31,7 +31,7 @@ int read_lan(json_object *reply)
 
 }  // namespace
 
-int lan_conf(LoginTable &, Request &req, json_object *reply)
+int lan_conf(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_lan(reply);
     const char *ip = req.param("ip");

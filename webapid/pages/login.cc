@@ -13,7 +13,6 @@
 #include "log.h"
 #include "nexplatcommon.h"
 #include "nvram_value.h"
-#include "password.h"
 
 namespace webapid {
 namespace {
@@ -86,7 +85,7 @@ void switch_language(const char *lang)
 
 }  // namespace
 
-int login(LoginTable &logins, Request &req, json_object *reply)
+int login(LoginContext &ctx, Request &req, json_object *reply)
 {
     std::string user = nvram_value("Login", 64);
     std::string stored = nvram_value("Password", kStoredPasswordSize);
@@ -101,7 +100,7 @@ int login(LoginTable &logins, Request &req, json_object *reply)
     const char *password = req.param("password");
     if (!name || !password) return kResultBadParam;
     // A locked-out address is refused before any password is checked.
-    LoginThrottle &throttle = logins.throttle();
+    LoginThrottle &throttle = ctx.logins.throttle();
     LoginThrottle::Lockout lockout = throttle.attempt(client);
     if (lockout.locked) {
         if (lockout.first)
@@ -122,14 +121,14 @@ int login(LoginTable &logins, Request &req, json_object *reply)
         std::string hash = password_hash(password);
         if (!hash.empty()) nvram_set_Platformlib("Password", hash.c_str());
     }
-    logins.add(client);
+    ctx.logins.add(client);
     switch_language(req.param("lang"));
     reply_int(reply, "isconfig", nvram_number("isconfig", 8));
     nvram_commit_Platformlib();
     return kResultOk;
 }
 
-int login_account(LoginTable &logins, Request &req, json_object *reply)
+int login_account(LoginContext &ctx, Request &req, json_object *reply)
 {
     if (req.function() == 0) return kResultOk;
     const char *passwd = req.param("passwd");
@@ -138,7 +137,7 @@ int login_account(LoginTable &logins, Request &req, json_object *reply)
     if (hash.empty()) return kResultRefused;  // never store the new password in clear
     nvram_set_Platformlib("Password", hash.c_str());
     nvram_commit_Platformlib();
-    logins.clear();  // every client logs in again with the new password
+    ctx.logins.clear();  // every client logs in again with the new password
     return kResultOk;
 }
 

@@ -53,9 +53,8 @@ const char *language_file(int lang)
 
 }  // namespace
 
-int setting(LoginTable &, Request &req, json_object *)
+int setting(Request &req, json_object *)
 {
-    if (int r = require_login(req, 1301)) return r;
     if (function_code(req) != 1) return kResultBadParam;
     const char *action = req.param("action");
     if (!action) return kResultRefused;
@@ -68,23 +67,20 @@ int setting(LoginTable &, Request &req, json_object *)
     return kResultOk;
 }
 
-int up_ready(LoginTable &, Request &req, json_object *)
+int up_ready(Request &req, json_object *)
 {
-    if (int r = require_login(req, 1302)) return r;
     return kResultOk;
 }
 
-int upload_status(LoginTable &, Request &req, json_object *reply)
+int upload_status(Request &req, json_object *reply)
 {
-    if (int r = require_login(req, 1303)) return r;
     if (function_code(req) != 0) return kResultBadParam;
     reply_int(reply, "status", access(kFirmwareImage, F_OK) == 0 ? 1 : 0);
     return kResultOk;
 }
 
-int local_firmup(LoginTable &, Request &req, json_object *reply)
+int local_firmup(Request &req, json_object *reply)
 {
-    if (int r = require_login(req, 1304)) return r;
     if (function_code(req) != 1) return kResultBadParam;
     // A rejected image sends nothing; the file stays for the user to replace.
     if (int err = checkFirmwarePlatformlib()) {
@@ -95,9 +91,8 @@ int local_firmup(LoginTable &, Request &req, json_object *reply)
     return kResultOk;
 }
 
-int workmode(LoginTable &, Request &req, json_object *reply)
+int workmode(Request &req, json_object *reply)
 {
-    if (int r = require_login(req, 1305)) return r;
     if (function_code(req) != 1) return kResultOk;
     const char *value = req.param("workmode");
     if (!value) return kResultBadParam;
@@ -112,7 +107,7 @@ int workmode(LoginTable &, Request &req, json_object *reply)
     return kResultOk;
 }
 
-int lang(LoginTable &, Request &req, json_object *reply)
+int lang(Request &req, json_object *reply)
 {
     if (function_code(req) == 0) {
         char value[32];
@@ -121,7 +116,6 @@ int lang(LoginTable &, Request &req, json_object *reply)
         reply_int(reply, "lang", base::decimal_int(value));
         return kResultOk;
     }
-    if (int r = require_login(req, 1306)) return r;
     // A missing parameter reads as 0, like any value without a file.
     int code = base::decimal_int(req.param("lang"));
     const char *file = language_file(code);
@@ -139,9 +133,8 @@ int lang(LoginTable &, Request &req, json_object *reply)
     return kResultOk;
 }
 
-int time_conf(LoginTable &, Request &req, json_object *)
+int time_conf(Request &req, json_object *)
 {
-    if (int r = require_login(req, 1307)) return r;
     if (function_code(req) != 1) return kResultBadParam;
     const char *time = req.param("time");
     if (!time || std::strlen(time) > kMaxTimeLength) return kResultBadParam;

@@ -89,7 +89,7 @@ json_object *client_object(char *line)
 
 }  // namespace
 
-int main_page(LoginTable &, Request &req, json_object *reply)
+int main_page(Request &req, json_object *reply)
 {
     const char *want_login = req.param("login");
     if (want_login && nonzero(want_login)) {
@@ -144,14 +144,14 @@ int main_page(LoginTable &, Request &req, json_object *reply)
     return kResultOk;
 }
 
-int mininfo(LoginTable &, Request &, json_object *reply)
+int mininfo(Request &, json_object *reply)
 {
     reply_int(reply, "workmode", getWorkModePlatformlib());
     reply_int(reply, "is5g", hasWifi5gPlatformlib());
     return kResultOk;
 }
 
-int rtime_info(LoginTable &, Request &, json_object *reply)
+int rtime_info(Request &, json_object *reply)
 {
     int udp = 0, tcp = 0;
     GetGeneralUDPConnectNumber(&udp);
@@ -179,7 +179,7 @@ int rtime_info(LoginTable &, Request &, json_object *reply)
     return kResultOk;
 }
 
-int host_list(LoginTable &, Request &, json_object *reply)
+int host_list(Request &, json_object *reply)
 {
     doSystemCmdComlib("killall -q -USR2 stawatch");  // stawatch refreshes the list
     base::UniqueFile f = base::open_file(kClientList, "r");

@@ -55,7 +55,7 @@ std::string wan_zone_with_tunnel(bool on)
 
 }  // namespace
 
-int cvpnclient_conf(LoginTable &, Request &req, json_object *reply)
+int cvpnclient_conf(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_vpn(reply);
     const char *type_text = req.param("type");

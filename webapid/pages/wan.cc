@@ -230,7 +230,7 @@ void reply_clone(json_object *reply)
     }
 }
 
-int wan_conf(LoginTable &, Request &req, json_object *reply)
+int wan_conf(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_wan(reply);
     WanRequest w;

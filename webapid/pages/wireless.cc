@@ -175,7 +175,7 @@ void write_ap5g(const ApRequest &r)
 
 }  // namespace
 
-int wifi_ap(LoginTable &, Request &req, json_object *reply)
+int wifi_ap(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_ap(reply);
     const char *enable = req.param("enable");
@@ -190,7 +190,7 @@ int wifi_ap(LoginTable &, Request &req, json_object *reply)
     return finish(reply, base::SystemAction::kWireless24Change);
 }
 
-int wifi_ap5g(LoginTable &, Request &req, json_object *reply)
+int wifi_ap5g(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_ap5g(reply);
     const char *enable = req.param("enable");
@@ -205,7 +205,7 @@ int wifi_ap5g(LoginTable &, Request &req, json_object *reply)
     return finish(reply, base::SystemAction::kWirelessChange);
 }
 
-int wifi_level(LoginTable &, Request &req, json_object *reply)
+int wifi_level(Request &req, json_object *reply)
 {
     if (req.function() == 0) {
         reply_int(reply, "index", 0);
@@ -222,7 +222,7 @@ int wifi_level(LoginTable &, Request &req, json_object *reply)
     return finish(reply, base::SystemAction::kWireless24Change);
 }
 
-int guest_ap(LoginTable &, Request &req, json_object *reply)
+int guest_ap(Request &req, json_object *reply)
 {
     if (req.function() == 0) {
         reply_str(reply, "enable", nvram_number("DisabledGuest", 8) == 0 ? "1" : "0");

@@ -172,7 +172,7 @@ int read_wisp(json_object *reply)
 
 }  // namespace
 
-int ap_list(LoginTable &, Request &req, json_object *reply)
+int ap_list(Request &req, json_object *reply)
 {
     if (req.function() != 0) return kResultRefused;
     std::vector<ScanEntry> list;
@@ -195,7 +195,7 @@ int ap_list(LoginTable &, Request &req, json_object *reply)
     return kResultOk;
 }
 
-int wisp_conf(LoginTable &, Request &req, json_object *reply)
+int wisp_conf(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_wisp(reply);
     WispRequest w;

@@ -138,7 +138,7 @@ int read_wizard(json_object *reply)
 
 }  // namespace
 
-int wzd_conf(LoginTable &, Request &req, json_object *reply)
+int wzd_conf(Request &req, json_object *reply)
 {
     if (req.function() == 0) return read_wizard(reply);
     WizardRequest w;
