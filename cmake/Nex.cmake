@@ -71,13 +71,6 @@ function(nex_gtest_in_board name)
   endif()
 endfunction()
 
-# nex_stub_program(NAME) -- a program that is not built yet says so and fails.
-function(nex_stub_program name)
-  set(src ${CMAKE_CURRENT_BINARY_DIR}/${name}_stub.c)
-  file(WRITE ${src} "#include <stdio.h>\nint main(void) { fputs(\"${name}: not built yet\\n\", stderr); return 1; }\n")
-  add_executable(${name} ${src})
-endfunction()
-
 # nex_program_path(VAR TARGET) -- sets VAR to the command that runs executable
 # TARGET on this host: the program itself, or in a cross build its launcher in
 # build/bin (see nex_program_launchers).
