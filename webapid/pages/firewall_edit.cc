@@ -157,7 +157,7 @@ void write_options(const EditList &list, const std::string &section, const Rule 
 {
     for (int i = 0; i < list.option_count; ++i) {
         const UciOption &o = list.options[i];
-        uci_set((section + '.' + o.option).c_str(), option_value(o, rule).c_str());
+        run_uci_set((section + '.' + o.option).c_str(), option_value(o, rule).c_str());
     }
 }
 
@@ -167,12 +167,12 @@ void create_section(const EditList &list, int pos, const Rule &rule)
     if (list.sections == Sections::kNone) return;
     const std::string section = section_path(list, pos);
     if (list.sections == Sections::kRedirect)
-        doSystemCmdComlib("uci add firewall redirect");
+        run_uci_add("firewall", "redirect");
     else
-        uci_set(section.c_str(), "rule");
-    uci_set((section + ".target").c_str(), list.target);
-    uci_set((section + ".src").c_str(), list.src);
-    uci_set((section + ".dest").c_str(), list.dest);
+        run_uci_set(section.c_str(), "rule");
+    run_uci_set((section + ".target").c_str(), list.target);
+    run_uci_set((section + ".src").c_str(), list.src);
+    run_uci_set((section + ".dest").c_str(), list.dest);
     write_options(list, section, rule);
 }
 
@@ -254,14 +254,14 @@ int delete_rule(const EditList &list, const StoredList &stored, const Request &r
     if (!rules::reads_back(*list.format, text, kept)) return kResultBadParam;
 
     if (list.sections == Sections::kRedirect) {
-        uci_delete(section_path(list, pos).c_str());
+        run_uci_delete(section_path(list, pos).c_str());
     } else if (list.sections == Sections::kNamed) {
         // Sections are numbered by position: every section from the deleted one
         // on would be off by one, so all are dropped and the kept rules created
         // again in order.
         int j = 0;
         for (int q = 0; q < static_cast<int>(stored.rules.size()); ++q) {
-            uci_delete(section_path(list, q).c_str());
+            run_uci_delete(section_path(list, q).c_str());
             if (q == pos) continue;
             create_section(list, j, kept[j]);
             ++j;

@@ -51,7 +51,7 @@ int lan_conf(Request &req, json_object *reply)
     } else {
         nvram_set_Platformlib("lanDhcpdEnabled", "0");
         nvram_set_Platformlib("ucidhcpignore", "1");
-        uci_delete("dhcp.lan.ra");
+        run_uci_delete("dhcp.lan.ra");
     }
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);

@@ -70,12 +70,13 @@ bool valid_wpa_key(const char *key)
     return length_within(key, 8, 31);
 }
 
-bool uci_set(const char *path, const char *value)
+bool run_uci_set(const char *path, const char *value)
 {
     char quoted[COMLIB_CMD_SIZE];
     if (!path || !shellQuoteComlib(value, quoted, sizeof quoted) ||
         std::strlen("uci set =") + std::strlen(path) + std::strlen(quoted) >= COMLIB_CMD_SIZE) {
-        log_error("uci_set", kLogSite, "value for %s does not fit a command\n", path ? path : "");
+        log_error("run_uci_set", kLogSite, "value for %s does not fit a command\n",
+                  path ? path : "");
         return false;
     }
     doSystemCmdComlib("uci set %s=%s", path, quoted);
@@ -98,12 +99,17 @@ bool uci_set_secret(const char *path, const char *value)
     return true;
 }
 
-void uci_delete(const char *path)
+void run_uci_delete(const char *path)
 {
-    doSystemCmdComlib("uci delete %s", path);
+    doSystemCmdComlib("uci -q delete %s", path);
 }
 
-std::string uci_get(const char *path, int size)
+void run_uci_add(const char *package, const char *type)
+{
+    doSystemCmdComlib("uci add %s %s", package, type);
+}
+
+std::string run_uci_get(const char *path, int size)
 {
     char out[COMLIB_CMD_SIZE] = "";
     if (doSysCmdOutbufComlib(out, sizeof out, "uci -q get %s", path) <= 0) return "";

@@ -49,21 +49,28 @@ bool valid_ssid(const char *ssid);
 // A WPA pre-shared key: 8 to 31 characters.
 bool valid_wpa_key(const char *key);
 
-// Runs "uci set PATH=VALUE" with value as one single-quoted shell word (path is
-// program text, never request text). False, with nothing run, when the command
-// would not fit the command buffer; pages check lengths before they write, so
-// that never happens halfway through a write.
-bool uci_set(const char *path, const char *value);
+// Configuration writes from a page run the uci command (run_uci_*), so they
+// stage changes exactly as the command does; only secrets go in-process
+// (uci_set_secret). Paths are program text, never request text.
+//
+// Runs "uci set PATH=VALUE" with value as one single-quoted shell word. False,
+// with nothing run, when the command would not fit the command buffer; pages
+// check lengths before they write, so that never happens halfway through a
+// write.
+bool run_uci_set(const char *path, const char *value);
 // Sets PATH to value through the UCI library, staged as "uci set" stages it,
 // so that the value never appears on a command line: for secrets (keys and
 // passwords), which the process table would show to every user. False when
 // the section is missing or the change could not be staged.
 bool uci_set_secret(const char *path, const char *value);
-// Runs "uci delete PATH".
-void uci_delete(const char *path);
-// The value at path as "uci get" prints it, without the line end and cut to
+// Runs "uci -q delete PATH" (a path that is not there is no error).
+void run_uci_delete(const char *path);
+// Runs "uci add PACKAGE TYPE": a new unnamed section at the end, reached as
+// "PACKAGE.@TYPE[-1]".
+void run_uci_add(const char *package, const char *type);
+// The value at path as "uci -q get" prints it, without the line end and cut to
 // size - 1 characters; "" when there is none.
-std::string uci_get(const char *path, int size);
+std::string run_uci_get(const char *path, int size);
 
 // Commits every configuration package, including what uci commands staged:
 // kResultOk, or kResultRefused when a package could not be committed (the page

@@ -74,7 +74,7 @@ void write_access_point()
     nvram_set_Platformlib("wanDisabled", "1");
     nvram_set_Platformlib("ucidhcpignore", "1");
     nvram_set_Platformlib("lanDhcpdEnabled", "0");
-    uci_delete("dhcp.lan.ra");
+    run_uci_delete("dhcp.lan.ra");
     nvram_set_Platformlib("lanIfname", "eth0 eth1");
     disable_wifi_uplinks();
 }
@@ -94,10 +94,10 @@ void write_clone_mac(const char *mac)
 {
     if (mac) {
         nvram_set_Platformlib("wanMacCloneEnabled", "1");
-        uci_set(kCloneMacPath, mac);
+        run_uci_set(kCloneMacPath, mac);
     } else {
         nvram_set_Platformlib("wanMacCloneEnabled", "0");
-        doSystemCmdComlib("uci -q delete %s", kCloneMacPath);
+        run_uci_delete(kCloneMacPath);
     }
 }
 
@@ -224,7 +224,7 @@ void reply_clone(json_object *reply)
 {
     if (nvram_value("wanMacCloneEnabled", 8)[0] == '1') {
         reply_int(reply, "clone", 1);
-        reply_str(reply, "mac", uci_get(kCloneMacPath, 32).c_str());
+        reply_str(reply, "mac", run_uci_get(kCloneMacPath, 32).c_str());
     } else {
         reply_int(reply, "clone", 0);
     }

@@ -104,29 +104,29 @@ bool read_request(const Request &req, WispRequest &w)
 // point taking the uplink's security and key.
 void write_uplink_2g(const WispRequest &w)
 {
-    uci_set("network.wan.disabled", "1");
-    uci_set("wireless.@wifi-iface[1].disabled", "0");
-    uci_set("system.@system[0].isconfig", "1");
+    run_uci_set("network.wan.disabled", "1");
+    run_uci_set("wireless.@wifi-iface[1].disabled", "0");
+    run_uci_set("system.@system[0].isconfig", "1");
     if (w.bridge) {
         // The upstream network serves the LAN: no DHCP server of our own.
-        uci_set("dhcp.lan.ignore", "1");
-        uci_delete("dhcp.lan.ra");
-        uci_set("dhcp.lan.enabled", "0");
-        uci_set("wireless.default_wisp_radio0.network", "lan");
-        uci_set("wireless.default_wisp_radio0.wds", "1");
+        run_uci_set("dhcp.lan.ignore", "1");
+        run_uci_delete("dhcp.lan.ra");
+        run_uci_set("dhcp.lan.enabled", "0");
+        run_uci_set("wireless.default_wisp_radio0.network", "lan");
+        run_uci_set("wireless.default_wisp_radio0.wds", "1");
     } else {
-        uci_set("dhcp.lan.ignore", "0");
-        uci_set("dhcp.lan.enabled", "1");
-        uci_set("dhcp.lan.ra", "server");
-        uci_set("wireless.default_wisp_radio0.network", "wwan");
-        uci_set("wireless.default_wisp_radio0.wds", "0");
+        run_uci_set("dhcp.lan.ignore", "0");
+        run_uci_set("dhcp.lan.enabled", "1");
+        run_uci_set("dhcp.lan.ra", "server");
+        run_uci_set("wireless.default_wisp_radio0.network", "wwan");
+        run_uci_set("wireless.default_wisp_radio0.wds", "0");
     }
-    uci_set("wireless.radio0.htmode", "HT40");
-    uci_set("wireless.radio0.channel", w.channel);
-    uci_set("wireless.default_wisp_radio0.ssid", w.ssid);
-    uci_set("wireless.default_wisp_radio0.encryption", w.encryption);
+    run_uci_set("wireless.radio0.htmode", "HT40");
+    run_uci_set("wireless.radio0.channel", w.channel);
+    run_uci_set("wireless.default_wisp_radio0.ssid", w.ssid);
+    run_uci_set("wireless.default_wisp_radio0.encryption", w.encryption);
     if (w.key) uci_set_secret("wireless.default_wisp_radio0.key", w.key);
-    uci_set("wireless.default_radio0.encryption", w.encryption);
+    run_uci_set("wireless.default_radio0.encryption", w.encryption);
     if (w.key) uci_set_secret("wireless.default_radio0.key", w.key);
     // One Wi-Fi uplink at a time.
     nvram_set_Platformlib("ApcliMode", "sta");
@@ -204,11 +204,11 @@ int wisp_conf(Request &req, json_object *reply)
         write_uplink_5g(w);
     else
         write_uplink_2g(w);
-    uci_set("wireless.default_radio0.ssid", w.own_ssid);
-    uci_set("system.@system[0].isconfig", "1");
-    uci_set("system.@system[0].workmode", "wisp");
-    uci_set("network.wwan", "interface");
-    uci_set("network.wwan.proto", "dhcp");
+    run_uci_set("wireless.default_radio0.ssid", w.own_ssid);
+    run_uci_set("system.@system[0].isconfig", "1");
+    run_uci_set("system.@system[0].workmode", "wisp");
+    run_uci_set("network.wwan", "interface");
+    run_uci_set("network.wwan.proto", "dhcp");
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
     // sysctld restarts the network, the DHCP server and the sibling programs

@@ -54,59 +54,59 @@ bool read_request(const Request &req, WizardRequest &w)
 
 void write_access_point()
 {
-    uci_set("network.wan.disabled", "1");
-    uci_set("system.@system[0].isconfig", "1");
-    uci_set("system.@system[0].workmode", "ap");
-    uci_set("dhcp.lan.ignore", "1");
-    uci_delete("dhcp.lan.ra");
-    uci_set("network.lan.ifname", "eth0 eth1");
-    uci_set("dhcp.lan.enabled", "0");
-    uci_set("wireless.radio0.htmode", "HT40");
-    uci_set("wireless.@wifi-iface[1].disabled", "1");
+    run_uci_set("network.wan.disabled", "1");
+    run_uci_set("system.@system[0].isconfig", "1");
+    run_uci_set("system.@system[0].workmode", "ap");
+    run_uci_set("dhcp.lan.ignore", "1");
+    run_uci_delete("dhcp.lan.ra");
+    run_uci_set("network.lan.ifname", "eth0 eth1");
+    run_uci_set("dhcp.lan.enabled", "0");
+    run_uci_set("wireless.radio0.htmode", "HT40");
+    run_uci_set("wireless.@wifi-iface[1].disabled", "1");
 }
 
 void write_router(const WizardRequest &w)
 {
-    uci_set("system.@system[0].workmode", "router");
-    uci_set("network.wan.disabled", "0");
-    uci_set("system.@system[0].isconfig", "1");
-    uci_set("dhcp.lan.ignore", "0");
-    uci_set("dhcp.lan.enabled", "1");
-    uci_set("dhcp.lan.ra", "server");
-    uci_set("network.lan.ifname", "eth0");  // the WAN port stays out of the bridge
-    uci_set("wireless.@wifi-iface[1].disabled", "1");
-    uci_set("wireless.radio0.htmode", "HT40");
+    run_uci_set("system.@system[0].workmode", "router");
+    run_uci_set("network.wan.disabled", "0");
+    run_uci_set("system.@system[0].isconfig", "1");
+    run_uci_set("dhcp.lan.ignore", "0");
+    run_uci_set("dhcp.lan.enabled", "1");
+    run_uci_set("dhcp.lan.ra", "server");
+    run_uci_set("network.lan.ifname", "eth0");  // the WAN port stays out of the bridge
+    run_uci_set("wireless.@wifi-iface[1].disabled", "1");
+    run_uci_set("wireless.radio0.htmode", "HT40");
     const char *mtu = w.code == WAN_MODE_PPPOE ? "1460" : "1500";
     setWanModePlatformlib(std::to_string(w.code).c_str());
 
     switch (w.code) {
         case WAN_MODE_STATIC:
-            uci_set("network.wan.ipaddr", w.addr.ip);
-            uci_set("network.wan.netmask", w.addr.mask);
-            uci_set("network.wan.gateway", w.addr.gw);
-            uci_set("network.wan.mtu", mtu);
-            uci_set("network.wan.dnsmanual", "1");
+            run_uci_set("network.wan.ipaddr", w.addr.ip);
+            run_uci_set("network.wan.netmask", w.addr.mask);
+            run_uci_set("network.wan.gateway", w.addr.gw);
+            run_uci_set("network.wan.mtu", mtu);
+            run_uci_set("network.wan.dnsmanual", "1");
             log_error("pro_net_wzd_conf_handler", __LINE__, "DN1=%s,dns2=%s\n", w.addr.dns1,
                       w.addr.dns2);
             setWandnsPlatformlib(w.addr.dns1, w.addr.dns2);
             break;
         case WAN_MODE_PPPOE:
-            uci_set("network.wan.username", w.user);
+            run_uci_set("network.wan.username", w.user);
             uci_set_secret("network.wan.password", w.passwd);
-            uci_set("network.wan.mtu", mtu);
-            uci_set("network.wan.dnsmanual", "0");
+            run_uci_set("network.wan.mtu", mtu);
+            run_uci_set("network.wan.dnsmanual", "0");
             break;
         default:  // DHCP
-            uci_set("network.wan.mtu", mtu);
-            uci_set("network.wan.dnsmanual", "0");
+            run_uci_set("network.wan.mtu", mtu);
+            run_uci_set("network.wan.dnsmanual", "0");
             break;
     }
 }
 
 void write_access_point_2g(const WizardRequest &w)
 {
-    uci_set("wireless.default_radio0.ssid", w.ssid);
-    uci_set("wireless.default_radio0.encryption", kSecurityWords[w.security].encryption);
+    run_uci_set("wireless.default_radio0.ssid", w.ssid);
+    run_uci_set("wireless.default_radio0.encryption", kSecurityWords[w.security].encryption);
     if (w.security != kOpen) uci_set_secret("wireless.default_radio0.key", w.key);
 }
 
