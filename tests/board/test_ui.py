@@ -75,11 +75,10 @@ def uci_show(board, what):
     return board.exec("uci", "show", what).stdout
 
 
-def skip_unless_served(board, *opts):
-    """Pages the web daemon does not serve yet answer 20100000; their tests wait for them."""
+def assert_served(board, *opts):
+    """Every page of the interface is served: none may answer 20100000."""
     for opt in opts:
-        if api(board, opt)["error"] == NOT_SERVED:
-            pytest.skip(f"the web daemon does not serve `{opt}` yet (answers {NOT_SERVED})")
+        assert api(board, opt)["error"] != NOT_SERVED, f"the web daemon does not serve `{opt}`"
 
 
 @pytest.fixture
@@ -391,7 +390,7 @@ MAIN_PAGES = ["wizard", "wan", "lan", "wifi", "wisp", "cellular", "vpn", "firewa
               "system"]
 
 
-def test_every_page_shows_its_settings_or_says_it_is_not_served(page, shared_board):
+def test_every_page_shows_its_settings(page, shared_board):
     login(shared_board)
     for name in MAIN_PAGES:
         page.open(name)
@@ -399,15 +398,16 @@ def test_every_page_shows_its_settings_or_says_it_is_not_served(page, shared_boa
         assert cards, name
         for card in cards:
             cid = card.get_attribute("id")
-            # Each card has read its handler, or says the router does not serve it.
+            # Each card has read its handler (a card the router does not serve says
+            # so, and fails the test).
             page.wait(lambda: card.find_elements("css selector", "button.save:enabled,"
                                                  " button.add:enabled, button.next:enabled")
                       or "na" in card.get_attribute("class").split()
                       or not card.find_elements("css selector", "button.save, button.add,"
                                                 " button.next"),
                       f"card {cid} on {name}")
-            if "na" in card.get_attribute("class").split():
-                assert card.find_element("css selector", ".msg").text == EN["err_unavailable"]
+            assert "na" not in card.get_attribute("class").split(), \
+                f"card {cid} on {name}: " + card.find_element("css selector", ".msg").text
         page.shot(name)
 
 
@@ -506,7 +506,7 @@ def test_rejected_firmware_image_is_reported(page, shared_board, tmp_path):
 def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
     board = shared_board
     login(board)
-    skip_unless_served(board, "lan_conf")
+    assert_served(board, "lan_conf")
     page.login()
     for on in (False, True):
         page.open("lan")
@@ -523,7 +523,7 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
 def test_wifi_ssid_reaches_the_configuration(page, shared_board):
     board = shared_board
     login(board)
-    skip_unless_served(board, "wifi_ap")
+    assert_served(board, "wifi_ap")
     page.login()
     page.open("wifi")
     page.card_ready("wifi24")
@@ -545,7 +545,7 @@ def test_wifi_ssid_reaches_the_configuration(page, shared_board):
 def test_port_forward_rule_is_added_and_deleted(page, shared_board):
     board = shared_board
     login(board)
-    skip_unless_served(board, "portforward_list", "portforward_conf")
+    assert_served(board, "portforward_list", "portforward_conf")
     page.login()
     page.open("firewall")
     page.click("#portforward button.add")
