@@ -1,6 +1,7 @@
 #!/bin/sh
 # `make audit`: boots a board with its front web server, logs the browser's address
-# in and runs Lighthouse (audit.mjs) on every page of the interface.
+# in and runs Lighthouse (audit.mjs) on every page of the interface (or on the pages
+# named as arguments).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -18,4 +19,4 @@ curl -sf -H 'Content-Type: application/x-www-form-urlencoded' \
   --data 'opt=login&fname=audit&function=set&name=admin&password=Wt4pz' \
   "${base}api?opt=login" >/dev/null
 cd "$here"
-node audit.mjs "$base" status wizard wan lan wifi wisp cellular vpn firewall ddns system
+node audit.mjs "$base" ${*:-status wizard wan lan wifi wisp cellular vpn firewall ddns system}

@@ -82,7 +82,7 @@ function settingsCard(main, alive, spec) {
 			unavailable(box, err);
 		});
 	};
-	box.reload();
+	pageLoads.push(box.reload());
 	return box;
 }
 
@@ -484,7 +484,7 @@ PAGES.wizard = {
 			});
 		}
 
-		api("wzd_conf", "get").then(function (r) {
+		pageLoads.push(api("wzd_conf", "get").then(function (r) {
 			if (!alive()) return;
 			var v = Object.assign({}, r);
 			if (r.workmode === 0) v.wanmode = 9;
@@ -495,7 +495,7 @@ PAGES.wizard = {
 			unavailable(box, err);
 			form.disable(true);
 			box.body.appendChild(el("p", el("a", { href: "#status" }, t("status"))));
-		});
+		}));
 	}
 };
 
@@ -643,7 +643,7 @@ function ruleList(main, alive, spec) {
 			if (alive()) unavailable(box, err);
 		});
 	}
-	reload();
+	pageLoads.push(reload());
 }
 
 var NAME_FIELD = { name: "name", label: "rule_name", max: 63 };

@@ -425,6 +425,7 @@ var NAV = ["status", "wizard", "wan", "lan", "wifi", "wisp", "cellular", "vpn", 
 var device = { is5g: 0, workmode: 1 };
 var loginNotice = "";
 var pageToken = 0; /* changes with every page switch; timers of older pages stop */
+var pageLoads = []; /* what the shown page reads before it shows its cards */
 
 /* Shows page name; forced, it does not ask about unsaved changes (the login is gone). */
 function go(name, forced) {
@@ -596,7 +597,19 @@ function render() {
 	if (name !== "login") expiredShown = false;
 	document.title = t("title") + " - " + t(PAGES[name].title);
 	main.appendChild(el("h1", t(PAGES[name].title)));
+	/* The cards show once they have read their values (or after 3 s), all at once:
+	 * fields that appear with the values do not push the page about. */
+	pageLoads = [];
+	main.classList.add("loading");
+	main.setAttribute("aria-busy", "true");
 	PAGES[name].render(main, function () { return token === pageToken; });
+	function ready() {
+		if (token !== pageToken) return;
+		main.classList.remove("loading");
+		main.removeAttribute("aria-busy");
+	}
+	Promise.all(pageLoads).then(ready, ready);
+	setTimeout(ready, 3000);
 }
 
 /* Opens or closes the menu (folded on phones). */
