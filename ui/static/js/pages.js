@@ -232,8 +232,8 @@ PAGES.status = {
 		}
 
 		function refresh() {
-			if (!alive()) return;
-			step("main", { login: 1 }, function (r) {
+			if (!alive()) return null;
+			return step("main", { login: 1 }, function (r) {
 				show(banner, r.isconfig === 0);
 				[system, wan, lan, wifi].forEach(function (l) { l.fill(r); });
 			}, ["st-system", "st-wan", "st-lan", "st-wifi"]).then(function () {
@@ -252,7 +252,7 @@ PAGES.status = {
 				if (alive()) setTimeout(refresh, 5000);
 			});
 		}
-		refresh();
+		pageLoads.push(refresh());
 	}
 };
 
