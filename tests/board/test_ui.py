@@ -487,6 +487,18 @@ return [...document.querySelectorAll("main table")].filter((t) => {
 """
 
 
+def axe_violations(page):
+    """axe-core's serious and critical findings on the page as it is now."""
+    if not AXE.exists():
+        return []
+    if not page.driver.execute_script("return !!window.axe"):
+        page.driver.execute_script(AXE.read_text())
+    return page.driver.execute_async_script(
+        "axe.run(document, {resultTypes: ['violations']}).then("
+        "r => arguments[0](r.violations.filter(v => v.impact === 'serious' ||"
+        " v.impact === 'critical').map(v => [v.id, v.nodes.map(n => n.target)])))")
+
+
 @contextmanager
 def screen(page, size):
     """The browser's page at a device's size (phones with their viewport rules)."""
@@ -515,13 +527,7 @@ def test_every_page_passes_the_accessibility_audit_and_fits_phones_and_desktops(
         with screen(page, size):
             for name in ["status"] + MAIN_PAGES:
                 settled(page, name)
-                if not page.driver.execute_script("return !!window.axe"):
-                    page.driver.execute_script(AXE.read_text())
-                found = page.driver.execute_async_script(
-                    "axe.run(document, {resultTypes: ['violations']}).then("
-                    "r => arguments[0](r.violations.filter(v => v.impact === 'serious' ||"
-                    " v.impact === 'critical').map(v => [v.id, v.nodes.map(n => n.target)])))")
-                problems += [(size, name, "axe", v) for v in found]
+                problems += [(size, name, "axe", v) for v in axe_violations(page)]
                 # (a phone's browser widens its viewport to a wider page)
                 wide = page.driver.execute_script(
                     "return Math.max(document.documentElement.scrollWidth, window.innerWidth)"
@@ -717,6 +723,7 @@ def leave_by_menu(page, name, yes):
     assert dialog.get_attribute("aria-modal") == "true"
     assert page.find("#" + dialog.get_attribute("aria-labelledby")).text == EN["leave_ask"]
     assert active(page) == "dialog:ask"
+    assert axe_violations(page) == []
     if yes:
         page.answer_dialog(yes=True)
         page.wait(lambda: page.driver.execute_script("return document.body.dataset.page") == name,
@@ -757,8 +764,10 @@ def test_keys_and_passwords_beyond_their_limit_are_refused_never_cut(page, share
     assert key.get_attribute("aria-invalid") == "true"
     assert "wifi24-key-err" in key.get_attribute("aria-describedby").split()
     assert page.find("#wifi24-key-err").text == fmt("rule_len_max", 0, 31)
+    assert axe_violations(page) == []  # in this state too
     page.click("#wifi24 button.save")
     page.message("wifi24", refusal("wifi_key", "rule_len_max", 0, 31))
+    page.shot("wifi-key-refused")
     assert uci_show(board, "wireless") == before
     # The secret can be shown and hidden again.
     reveal = page.find("#wifi24 button.reveal")
