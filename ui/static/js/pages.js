@@ -113,8 +113,8 @@ PAGES.login = {
 	title: "login",
 	render: function (main) {
 		var form = new Form("login", [
-			{ name: "name", label: "user", check: check.required, max: 63 },
-			{ name: "password", label: "password", type: "password", check: check.required, max: 63 },
+			{ name: "name", label: "user", check: check.required },
+			{ name: "password", label: "password", type: "password", check: check.required },
 			{ name: "lang", label: "lang_select", type: "select",
 				options: LANGUAGES.map(function (l) { return [l[0], l[2], ""]; }) }
 		], { transient: true });
