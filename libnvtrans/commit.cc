@@ -1,6 +1,10 @@
 // Making staged changes permanent: every package, or the package of a table.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "debug_line.h"
 #include "nvtrans.h"
@@ -18,6 +22,13 @@ struct FreeDeleter {
     void operator()(char **p) const { std::free(p); }
 };
 
+// Whether the save dir holds changes of the package (both stores stage there).
+bool has_staged_changes(const char *name)
+{
+    struct stat st {};
+    return ::stat((std::string(UCI_SAVEDIR) + "/" + name).c_str(), &st) == 0 && st.st_size > 0;
+}
+
 }  // namespace
 
 extern "C" NVTRANS_API int nvram_commit_from_uci(void)
@@ -32,13 +43,21 @@ extern "C" NVTRANS_API int nvram_commit_from_uci(void)
             debug_line("nvram_commit_from_uci", 254, "uci_list_configs or no config failed\n");
             return -1;
         }
+        // Only the packages with staged changes are committed, and every one of
+        // them is read before the first is replaced: a package that cannot be
+        // read fails the commit before anything is made permanent, and one
+        // that nothing changes cannot fail it.
+        std::vector<std::unique_ptr<UciLookup>> staged;
         for (char **name = configs.get(); *name; ++name) {
-            UciLookup lookup(session, *name);
-            if (!lookup.ok()) {
+            if (!has_staged_changes(*name)) continue;
+            staged.push_back(std::make_unique<UciLookup>(session, *name));
+            if (!staged.back()->ok()) {
                 debug_line("nvram_commit_from_uci", 263, "%s", kFillFailed);
                 return -1;
             }
-            if (uci_commit(session.get(), &lookup.ptr().p, false) != UCI_OK) {
+        }
+        for (auto &lookup : staged) {
+            if (uci_commit(session.get(), &lookup->ptr().p, false) != UCI_OK) {
                 debug_line("nvram_commit_from_uci", 268, "uci_commit failed\n");
                 return -1;
             }
