@@ -14,6 +14,7 @@
 #include "log.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
+#include "nvtrans.h"
 #include "staged_changes.h"
 
 #include "uci_access.h"
@@ -159,6 +160,11 @@ bool valid_wpa_key(const char *key)
 
 bool set_value(const char *name, const char *value)
 {
+    // Some names the pages write (DefaultKeyID, wanPppoeMTU, ...) have no place
+    // in this configuration: no translation table holds them, so there is
+    // nothing to store and nothing is lost.
+    char path[128];
+    if (!getUciFormNvram(nvram_get_blockindex(name), name, path)) return !writes().failed;
     return staged_write(name, [&] { return nvram_set_Platformlib(name, value) == 0; });
 }
 

@@ -22,7 +22,7 @@ FULL = os.environ.get("NEX_FAULT_FULL") == "1"
 ACCOUNT_TRIALS = 20 if FULL else 3
 FULL_TMP_TRIALS = 60 if FULL else 2
 UNREADABLE_TRIALS = 30 if FULL else 4
-LOCK_TRIALS = 6 if FULL else 2
+LOCK_TRIALS = 12 if FULL else 2
 IDLE_CONNECTIONS = 1500
 IDLE_HOLD = 15 if FULL else 2  # past the front server's 10 s idle limit when full
 UPLOAD_TRIALS = 10 if FULL else 1  # of each way an upload ends early
@@ -226,28 +226,34 @@ time.sleep(60)
 
 
 def test_held_lock_is_waited_for_two_seconds_then_the_write_answers_10001(board):
+    # A package's lock (taken by commits) or its change file's (taken by reads
+    # and saves), held by another process past the wait.
+    cases = [("/etc/config/.firewall.lock", "dmz_conf", {"enable": "1", "ip": "192.168.1.10"}),
+             ("/tmp/.uci/system", "login_account", {"passwd": "not-while-locked"}),
+             ("/etc/config/.system.lock", "workmode", {"workmode": "0"}),
+             ("/tmp/.uci/firewall", "dmz_conf", {"enable": "1", "ip": "192.168.1.11"})]
     trials = survived = 0
-    # The package's lock (taken by commits) and its change file's (taken by saves).
-    locks = ["/etc/config/.firewall.lock", "/tmp/.uci/firewall"] * LOCK_TRIALS
-    for i, path in enumerate(locks[:max(2, LOCK_TRIALS)]):
-        board.sh("mkdir -p /tmp/.uci && touch /tmp/.uci/firewall")
+    for path, opt, params in (cases * LOCK_TRIALS)[:LOCK_TRIALS]:
+        board.sh("mkdir -p /tmp/.uci && touch /tmp/.uci/firewall /tmp/.uci/system")
         pid = board.sh(f"python3 -c '{HOLD_LOCK}' {path} >/tmp/held 2>&1 & echo $!").stdout.strip()
         try:
             board.wait_for(lambda: board.read("/tmp/held").startswith("held"), 10, "the lock")
             before = config_files(board)
             t = time.monotonic()
-            error = api(board, "dmz_conf", enable="1", ip=f"192.168.1.{10 + i}")["error"]
+            error = api(board, opt, **params)["error"]
             took = time.monotonic() - t
             # Another client is answered meanwhile.
             other = api(board, "mininfo", "get")["error"]
             ok = error == 10001 and other == 0 and took < 10 and config_files(board) == before
         finally:
             board.exec("kill", pid)
-        ok = ok and nothing_staged(board)
+        # The old password still logs in; nothing is left staged.
+        ok = ok and nothing_staged(board) and \
+            api(board, "login", name="admin", password="Wt4pz")["error"] == 0
         trials += 1
         survived += ok
-        assert ok, (path, error, took)
-        print(f"lock {path} held: the write answered {error} after {took:.1f} s")
+        assert ok, (path, opt, error, took)
+        print(f"{path} held: {opt} answered {error} after {took:.1f} s")
     assert api(board, "dmz_conf", enable="1", ip="192.168.1.9")["error"] == 0
     figures("held lock", trials, survived)
 
