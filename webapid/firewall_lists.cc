@@ -73,8 +73,7 @@ int switch_page(const SwitchPage &page, Request &req, json_object *reply)
         if (value) set_value(page.value, value);
         // Remote management forwards to the LAN address of this moment; the LAN
         // page moves it along when the LAN address changes.
-        if (page.follows_lan)
-            set_value("WEBRMLocalip", nvram_value("lanIpAddr", 32).c_str());
+        if (page.follows_lan) set_value("WEBRMLocalip", nvram_value("lanIpAddr", 32).c_str());
     } else {
         set_value(page.enable, "0");
     }

@@ -16,7 +16,6 @@
 #include "nexplatcommon.h"
 #include "nvtrans.h"
 #include "staged_changes.h"
-
 #include "uci_access.h"
 
 namespace webapid {
@@ -62,11 +61,12 @@ void take_back()
 
 // Runs a uci command and answers whether it succeeded. The daemon in the
 // foreground ignores SIGCHLD (the kernel reaps what nobody waits for), which
-// would take the exit status away: it is caught for the command's time.
+// would take the exit status away: SIGCHLD has its default action while the
+// command runs.
 bool run_uci(const char *cmd)
 {
-    struct sigaction dfl {
-    }, old{};
+    struct sigaction dfl = {};
+    struct sigaction old = {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGCHLD, &dfl, &old);
