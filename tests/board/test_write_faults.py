@@ -228,9 +228,10 @@ time.sleep(60)
 def test_held_lock_is_waited_for_two_seconds_then_the_write_answers_10001(board):
     # A package's lock (taken by commits) or its change file's (taken by reads
     # and saves), held by another process past the wait.
-    cases = [("/etc/config/.firewall.lock", "dmz_conf", {"enable": "1", "ip": "192.168.1.10"}),
+    # The work-mode page writes two packages (system, dhcp): neither is committed.
+    cases = [("/etc/config/.system.lock", "workmode", {"workmode": "0"}),
              ("/tmp/.uci/system", "login_account", {"passwd": "not-while-locked"}),
-             ("/etc/config/.system.lock", "workmode", {"workmode": "0"}),
+             ("/etc/config/.firewall.lock", "dmz_conf", {"enable": "1", "ip": "192.168.1.10"}),
              ("/tmp/.uci/firewall", "dmz_conf", {"enable": "1", "ip": "192.168.1.11"})]
     trials = survived = 0
     for path, opt, params in (cases * LOCK_TRIALS)[:LOCK_TRIALS]:
