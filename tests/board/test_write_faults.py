@@ -3,7 +3,10 @@ a full /tmp, a package that cannot be read, a lock another process holds, idle
 connections on port 80, firmware uploads that end early, reversed port ranges.
 
 Each test prints its figures as trials, survived (ended as they must), lost.
-Scaled down for `make test`; NEX_FAULT_FULL=1 runs the full counts.
+Scaled down for `make test`; NEX_FAULT_FULL=1 runs the full counts (20 damaged
+account configurations, 60 rounds of 6 page writes into a full /tmp, 30 writes
+beside an unreadable package, 12 held locks, 1,500 idle connections held past the
+idle limit, 10 uploads of each kind that end early, 50 reversed ranges).
 """
 import json
 import os
