@@ -13,7 +13,7 @@ MIPS_BUILD   ?= build-mips
 MIPS_SYSROOT ?= build-mips-sysroot
 DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips test-mips-ci install fuzz
+.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips test-mips-ci install fuzz audit
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -39,6 +39,12 @@ bench: build
 
 deps:
 	@scripts/deps.sh
+
+# Lighthouse on every page of the web interface at phone and desktop settings: a
+# table of the four scores per page; fails below the targets (performance 95,
+# accessibility and best practices 100). Not part of `make test`.
+audit: build
+	tests/ui-audit/audit.sh
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null

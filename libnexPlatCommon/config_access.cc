@@ -38,8 +38,9 @@ extern "C" int nvram_set_Platformlib(const char *name, const char *value)
 {
     return base::c_boundary<int>(-1, [&]() -> int {
         if (!name || !value) return -1;
-        nvram_bufset(nvram_get_blockindex(name), name, value);
-        return 0;
+        // nvram_bufset answers -1 for a value written and staged, 0 for one
+        // that was not; callers must learn of a write that did not happen.
+        return nvram_bufset(nvram_get_blockindex(name), name, value) == -1 ? 0 : -1;
     });
 }
 

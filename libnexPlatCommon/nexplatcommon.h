@@ -42,9 +42,13 @@ NEXPLATCOMMON_API int nvram_get_blockindex(const char *name);
  * value, or NULL for NULL arguments or a failed read (value then holds what
  * was read, usually " "). Stored values must be shorter than 512 bytes. */
 NEXPLATCOMMON_API char *nvram_get_Platformlib(const char *name, char *value, int len);
-/* Stages name = value without commit. 0, or -1 for a NULL argument. */
+/* Stages name = value without commit. 0 staged; -1 for a NULL argument or a
+ * value that was not written (no table holds the name, the package cannot be
+ * read, the staging area is full or its lock stays taken). */
 NEXPLATCOMMON_API int nvram_set_Platformlib(const char *name, const char *value);
-/* Commits every UCI package: 0, or -1 at the first that fails. */
+/* Commits every UCI package that has staged changes, reading all of them
+ * before the first is replaced: 0, or -1 (nothing is committed when one of
+ * them cannot be read). */
 NEXPLATCOMMON_API int nvram_commit_Platformlib(void);
 NEXPLATCOMMON_API int nvram_getdestroyFlag_Platformlib(void); /* -1 */
 NEXPLATCOMMON_API int nvram_getcrc_Platformlib(void);         /* -1 */

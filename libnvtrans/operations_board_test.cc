@@ -324,6 +324,31 @@ TEST_F(Operations, CommitAllMakesEveryStagedChangePermanent)
     EXPECT_NE(read_file(kConfDir + "network").find("'1400'"), std::string::npos);
 }
 
+// A commit of all packages commits those with staged changes: a package that
+// cannot be read blocks nothing while nothing changes it, and when one with
+// staged changes cannot be read nothing at all is committed.
+TEST_F(Operations, CommitAllReadsEveryStagedPackageBeforeTheFirstReplace)
+{
+    write_package("dhcp", "config dhcp 'lan'\n\toption start '100'\n");
+    write_package("zbroken", "config 'unterminated\n");
+    captured([] { nvram_set_form_uci(33, "SSID1", "past-the-broken-one"); });
+    EXPECT_EQ(captured([] { EXPECT_EQ(nvram_commit_from_uci(), 0); }), "");
+    EXPECT_NE(read_file(kConfDir + "wireless").find("past-the-broken-one"), std::string::npos);
+
+    captured([] {
+        nvram_set_form_uci(2, "dhcpStart", "50");
+        nvram_set_form_uci(33, "SSID1", "not-half-committed");
+    });
+    std::ofstream(kSaveDir + "zbroken") << "zbroken.s.o='1'\n";
+    EXPECT_EQ(captured([] { EXPECT_EQ(nvram_commit_from_uci(), -1); }),
+              dbg("nvram_commit_from_uci", "00263", "Fill 'packet', 'section', 'option' failed\n"));
+    EXPECT_EQ(read_file(kConfDir + "dhcp").find("'50'"), std::string::npos);
+    EXPECT_EQ(read_file(kConfDir + "wireless").find("not-half-committed"), std::string::npos);
+    EXPECT_EQ(get(33, "SSID1"), "not-half-committed");  // still staged
+    remove_package("zbroken");
+    remove_package("dhcp");
+}
+
 TEST_F(Operations, CommitOfOneBlockLeavesOtherPackagesStaged)
 {
     write_package(

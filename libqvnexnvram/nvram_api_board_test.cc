@@ -66,11 +66,14 @@ TEST_F(NvramApi, BufsetInvertsTheResultAndCommitAlwaysSucceeds)
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(file.find("'new'"), std::string::npos) << file;
 
-    // A commit that fails (a package the store cannot parse) still gives 0.
+    // A commit that fails (changes staged for a package the store cannot
+    // parse) still gives 0.
     std::ofstream("/etc/config/broken") << "config 'unterminated\n";
+    std::ofstream("/tmp/.uci/broken") << "broken.s.o='1'\n";
     std::string out = captured([] { EXPECT_EQ(nvram_commit(0), 0); });
     EXPECT_NE(out.find("failed"), std::string::npos) << out;
     unlink("/etc/config/broken");
+    unlink("/tmp/.uci/broken");
 }
 
 TEST_F(NvramApi, FixedAnswersAndForwarding)

@@ -128,10 +128,15 @@ int load(uci_context &ctx, std::string_view name, uci_package *&pkg)
     auto fresh = std::make_unique<uci_package>();
     // The save dir's changes are read first and their lock held while the
     // package is read, so that both come from the same side of a commit. An
-    // unreadable change file stages nothing; the package still loads.
+    // unreadable change file stages nothing; the package still loads. A lock
+    // that stays taken fails the load: the changes are there, only not now.
     std::string saved;
     Fd saved_lock;
-    if (read_saved(ctx, name, saved_lock, saved) != 0) saved.clear();
+    if (int e = read_saved(ctx, name, saved_lock, saved)) {
+        if (e == EWOULDBLOCK)
+            return fail(ctx, UCI_ERR_IO, change_path(ctx.savedir, name) + ": " + std::strerror(e));
+        saved.clear();
+    }
     if (int rc = read_package(ctx, name, *fresh)) return rc;
     saved_lock = Fd();
     // Extra delta paths first, then our own save dir.

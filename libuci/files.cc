@@ -96,7 +96,11 @@ int read_file(const std::string &path, std::string &out)
 Fd lock_file(const std::string &path)
 {
     Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (fd && base::lock_fd(fd.get(), LOCK_EX) != 0) return Fd();
+    if (!fd) return fd;
+    if (int e = base::lock_fd_within(fd.get(), LOCK_EX, kLockWaitMs)) {
+        fd = Fd();
+        errno = e;
+    }
     return fd;
 }
 
@@ -104,7 +108,7 @@ int open_locked(const std::string &path, int flags, int lock, Fd &fd)
 {
     fd = Fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (!fd) return errno;
-    if (int e = base::lock_fd(fd.get(), lock)) {
+    if (int e = base::lock_fd_within(fd.get(), lock, kLockWaitMs)) {
         fd = Fd();
         return e;
     }
@@ -121,13 +125,17 @@ int read_shared(const std::string &path, std::string &out)
 
 int open_append_locked(const std::string &path, Fd &fd)
 {
-    fd = Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    fd = Fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!fd && errno == ENOENT) {
         if (int e = make_dirs(dir_of(path))) return e;
-        fd = Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+        fd = Fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     }
     if (!fd) return errno;
-    return base::lock_fd(fd.get(), LOCK_EX);
+    if (int e = base::lock_fd_within(fd.get(), LOCK_EX, kLockWaitMs)) {
+        fd = Fd();
+        return e;
+    }
+    return 0;
 }
 
 int rewrite_fd(int fd, std::string_view data)

@@ -25,15 +25,21 @@ int read_file(const std::string &path, std::string &out);
 // Packages up to this size are read in one system call.
 inline constexpr size_t kFirstRead = 16384;
 
-// Opens (creating) path and holds an exclusive flock on it.
+// How long a lock another process holds is waited for: then the operation
+// fails (EWOULDBLOCK) rather than stall its caller, a daemon's event loop
+// among them. Commits and saves hold locks for milliseconds.
+inline constexpr int kLockWaitMs = 2000;
+
+// Opens (creating) path and holds an exclusive flock on it; empty with errno
+// set on failure.
 Fd lock_file(const std::string &path);
 // Opens an existing file and takes a flock (LOCK_SH or LOCK_EX) on it; 0 or
 // an errno value (ENOENT for a missing file, fd then empty).
 int open_locked(const std::string &path, int flags, int lock, Fd &fd);
 // Reads a file under a shared lock; a missing file reads as empty.
 int read_shared(const std::string &path, std::string &out);
-// Opens path for appending under an exclusive lock, creating the file (and
-// its directory) when missing.
+// Opens path for appending (and reading) under an exclusive lock, creating
+// the file (and its directory) when missing.
 int open_append_locked(const std::string &path, Fd &fd);
 // Replaces the contents of an open file.
 int rewrite_fd(int fd, std::string_view data);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace uci {
 
@@ -20,6 +21,31 @@ int read_saved(const uci_context &ctx, std::string_view name, Fd &lock, std::str
     if (st.st_nlink > 1 && changes_committed(ctx, name, st)) text.clear();
     return 0;
 }
+
+namespace {
+
+// Appends lines to a change file that is open for appending and reading
+// under its exclusive lock. A last line left without its line end (a writer
+// cut off halfway) is ended first, so that it cannot swallow the first new
+// change; a write that fails (a full file system) is taken back whole, so
+// that no partial change stays behind to be committed later.
+int append_changes(int fd, std::string &lines)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) < 0) return errno;
+    if (st.st_size > 0) {
+        char last = '\n';
+        if (base::read_at(fd, &last, 1, static_cast<uint64_t>(st.st_size - 1)) < 0) return errno;
+        if (last != '\n') lines.insert(0, 1, '\n');
+    }
+    int e = write_all(fd, lines);
+    if (e && ::ftruncate(fd, st.st_size) < 0) {
+        // The error of the write is the one to report.
+    }
+    return e;
+}
+
+}  // namespace
 
 int save(uci_context &ctx, uci_package &pkg)
 {
@@ -40,7 +66,7 @@ int save(uci_context &ctx, uci_package &pkg)
         if (int rc = lock_package(ctx, pkg.name, lock)) return rc;
         e = open_append_locked(path, fd);
     }
-    if (!e) e = write_all(fd.get(), lines);
+    if (!e) e = append_changes(fd.get(), lines);
     if (e) return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
     pkg.pending.clear();
     return ok(ctx);

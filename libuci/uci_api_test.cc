@@ -319,6 +319,19 @@ TEST_F(Uci, CommitKeepsChangesStagedByOthersAfterLoad)
     EXPECT_EQ(get("network.lan.mtu"), "1400");
 }
 
+// A change file whose last line lacks its line end (written by another tool)
+// must not swallow the next change saved after it.
+TEST_F(Uci, SaveEndsAnUnterminatedLastLineFirst)
+{
+    TestDir::write(save_ + "/network", "network.lan.proto='dhcp'");
+    stage_set("network.lan.mtu=1400");
+    EXPECT_EQ(TestDir::read(save_ + "/network"),
+              "network.lan.proto='dhcp'\nnetwork.lan.mtu='1400'\n");
+    commit("network");
+    EXPECT_EQ(get("network.lan.proto"), "dhcp");
+    EXPECT_EQ(get("network.lan.mtu"), "1400");
+}
+
 TEST_F(Uci, AddSectionTakesNextIndexAndGeneratedName)
 {
     auto ctx = context();

@@ -7,7 +7,7 @@ set -e
 PKGS="build-essential cmake pkg-config libjson-c-dev zlib1g-dev libcrypt-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 python3-pytest python3-pytest-xdist iproute2 iptables bridge-utils
 net-tools busybox dnsmasq-base psmisc util-linux procps faketime tzdata wrk nginx-light
-lighttpd lighttpd-modules-lua curl strace hyperfine time"
+lighttpd lighttpd-modules-lua lighttpd-mod-deflate curl strace hyperfine time"
 # The browser for the web interface's tests: without it those tests are skipped,
 # so a failed install does not stop the build.
 BROWSER_PKGS="chromium chromium-driver python3-selenium"
@@ -46,7 +46,10 @@ fi
 
 missing=$(missing_of $PKGS)
 missing_browser=$(missing_of $BROWSER_PKGS)
-[ -z "$missing$missing_browser" ] && exit 0
+# Node for the browser audits (axe-core in the interface's tests, Lighthouse in
+# `make audit`): Debian's, unless the machine has one already.
+command -v npm >/dev/null 2>&1 || missing_browser="$missing_browser nodejs npm"
+if [ -n "$missing$missing_browser" ]; then
 update_once
 if [ -n "$missing" ]; then
   echo "installing:$missing"
@@ -56,4 +59,13 @@ if [ -n "$missing_browser" ]; then
   echo "installing:$missing_browser"
   $SUDO apt-get install -y -q --no-install-recommends $missing_browser ||
     echo "deps.sh: could not install$missing_browser; the browser tests will be skipped" >&2
+fi
+fi
+# The audits' npm packages, as the committed lock file pins them (again when it changed).
+audit=$(cd "$(dirname "$0")/../tests/ui-audit" && pwd)
+if command -v npm >/dev/null 2>&1 &&
+   ! cmp -s "$audit/package-lock.json" "$audit/node_modules/.installed-lock"; then
+  (cd "$audit" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+    cp package-lock.json node_modules/.installed-lock) ||
+    echo "deps.sh: could not install the audits' npm packages; the audit tests will be skipped" >&2
 fi

@@ -4,6 +4,7 @@ front web server (lighttpd), which serves the pages and passes the API to webapi
 Every browser test fails on any error in the browser's console. Screenshots of the
 main pages go to $UI_SCREENSHOTS (default <build>/test-output/ui).
 """
+import gzip
 import hashlib
 import importlib.util
 import json
@@ -35,6 +36,16 @@ def texts(code="en"):
 
 
 EN = texts("en")
+
+
+def fmt(key, *args):
+    """An English text with "%1", "%2", ... filled in, as the page fills them."""
+    return re.sub(r"%(\d)", lambda m: str(args[int(m.group(1)) - 1]), EN[key])
+
+
+def refusal(label, rule, *args):
+    """The message of a field that breaks its rule: "label: rule"."""
+    return fmt("err_rule", EN[label], fmt(rule, *args))
 
 
 def shots_dir():
@@ -161,6 +172,23 @@ def test_front_server_serves_the_interface_and_takes_a_firmware_image(ui_board):
     assert "frame-ancestors 'none'" in headers["content-security-policy"]
     status, _, lang = front(board, "GET", "/static/js/lang.js")
     assert status == 200 and lang.decode() == board.read("/webs/static/js/lang.js")
+    # The page is checked again at every visit; the files it names by version are sent
+    # compressed and kept a year. The language file changes under its name.
+    assert headers["cache-control"] == "no-cache"
+    assert subprocess.run([REPO / "scripts" / "ui-stamp", "--check"]).returncode == 0
+    files = re.findall(r'"(/static/[^"?]+)\?v=[0-9a-f]+"', page.decode())
+    assert len(files) == 4
+    for path in files + ["/static/js/lang.js"]:
+        status, headers, body = front(board, "GET", path + "?v=0" * (path in files),
+                                      headers={"Accept-Encoding": "br, gzip"})
+        assert status == 200 and headers["x-content-type-options"] == "nosniff"
+        assert headers["content-encoding"] in ("br", "gzip"), path
+        if path in files:
+            assert headers["cache-control"] == "public, max-age=31536000, immutable"
+        else:
+            assert headers["cache-control"] == "no-cache"
+        if headers["content-encoding"] == "gzip":
+            assert gzip.decompress(body).decode() == board.read("/webs" + path), path
     # The defaults file holds the factory account and stays private.
     assert front(board, "GET", "/default.cfg")[0] == 403
 
@@ -390,25 +418,134 @@ MAIN_PAGES = ["wizard", "wan", "lan", "wifi", "wisp", "cellular", "vpn", "firewa
               "system"]
 
 
+def settled(page, name):
+    """Opens a page and waits until each card has read its handler or says the router
+    does not serve it."""
+    page.open(name)
+    cards = page.finds("main .card")
+    assert cards, name
+    for card in cards:
+        cid = card.get_attribute("id")
+        page.wait(lambda: card.find_elements("css selector", "button.save:enabled,"
+                                             " button.add:enabled, button.next:enabled")
+                  or "na" in card.get_attribute("class").split()
+                  or not card.find_elements("css selector", "button.save, button.add,"
+                                            " button.next"),
+                  f"card {cid} on {name}")
+    if name == "status":
+        page.wait(lambda: page.find("#st-traffic dd[data-member=memusage]").text != "-"
+                  and page.find("#clients td").text, "the status values")
+    return cards
+
+
 def test_every_page_shows_its_settings(page, shared_board):
     login(shared_board)
     for name in MAIN_PAGES:
-        page.open(name)
-        cards = page.finds("main .card")
-        assert cards, name
-        for card in cards:
-            cid = card.get_attribute("id")
-            # Each card has read its handler (a card the router does not serve says
-            # so, and fails the test).
-            page.wait(lambda: card.find_elements("css selector", "button.save:enabled,"
-                                                 " button.add:enabled, button.next:enabled")
-                      or "na" in card.get_attribute("class").split()
-                      or not card.find_elements("css selector", "button.save, button.add,"
-                                                " button.next"),
-                      f"card {cid} on {name}")
+        for card in settled(page, name):
+            # A card the router does not serve says so: that is a fault.
             assert "na" not in card.get_attribute("class").split(), \
-                f"card {cid} on {name}: " + card.find_element("css selector", ".msg").text
+                f"card {card.get_attribute('id')} on {name}: " \
+                + card.find_element("css selector", ".msg").text
         page.shot(name)
+
+
+AXE = REPO / "tests" / "ui-audit" / "node_modules" / "axe-core" / "axe.min.js"
+SIZES = {"desktop": (1366, 768), "phone": (390, 844)}
+
+# Words of the shown values (status lists and tables) whose letters the browser laid
+# out on more than one line.
+BROKEN_WORDS = """
+const broken = [];
+for (const cell of document.querySelectorAll("main dd, main td")) {
+  if (!cell.offsetParent) continue;
+  const walk = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+  for (let n; (n = walk.nextNode());) {
+    for (const m of n.data.matchAll(/\\S+/g)) {
+      const r = document.createRange();
+      r.setStart(n, m.index);
+      r.setEnd(n, m.index + m[0].length);
+      const tops = new Set([...r.getClientRects()].map((b) => Math.round(b.top)));
+      if (tops.size > 1) broken.push(m[0]);
+    }
+  }
+}
+return broken;
+"""
+
+
+# Tables wider than their card that do not scroll inside a box of their own.
+WIDE_TABLES = """
+return [...document.querySelectorAll("main table")].filter((t) => {
+  const card = t.closest(".card");
+  if (!t.offsetParent || t.getBoundingClientRect().right <= card.getBoundingClientRect().right)
+    return false;
+  for (let box = t.parentNode; box !== card; box = box.parentNode)
+    if (["auto", "scroll"].includes(getComputedStyle(box).overflowX) &&
+        box.getBoundingClientRect().right <= card.getBoundingClientRect().right)
+      return false;
+  return true;
+}).map((t) => t.closest(".card").id);
+"""
+
+
+def axe_violations(page):
+    """axe-core's serious and critical findings on the page as it is now."""
+    if not AXE.exists():
+        return []
+    if not page.driver.execute_script("return !!window.axe"):
+        page.driver.execute_script(AXE.read_text())
+    return page.driver.execute_async_script(
+        "axe.run(document, {resultTypes: ['violations']}).then("
+        "r => arguments[0](r.violations.filter(v => v.impact === 'serious' ||"
+        " v.impact === 'critical').map(v => [v.id, v.nodes.map(n => n.target)])))")
+
+
+@contextmanager
+def screen(page, size):
+    """The browser's page at a device's size (phones with their viewport rules)."""
+    width, height = SIZES[size]
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": size == "phone"})
+    try:
+        yield
+    finally:
+        page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def test_every_page_passes_the_accessibility_audit_and_fits_phones_and_desktops(page, shared_board):
+    """axe-core on every page at both sizes: no serious or critical violation; on a phone
+    no page is wider than the screen and the menu is folded; no value breaks inside a word."""
+    if not AXE.exists():
+        pytest.skip(f"no {AXE} (scripts/deps.sh installs the audits' npm packages)")
+    login(shared_board)
+    shared_board.ctl("clients", "00:11:22:33:44:55;192.168.1.120;1;1;1;laptop;;00:05:12;0;Acme\n")
+    shared_board.exec("killall", "-USR2", "stawatch")
+    rule = api(shared_board, "portforward_conf", "set", act="add", enable=1, extport=8443,
+               intport=443, intaddress="192.168.1.50", protocol=2, name="media-server-tls")
+    assert rule["error"] in (0, NOT_SERVED)
+    problems = []
+    for size in SIZES:
+        with screen(page, size):
+            for name in ["status"] + MAIN_PAGES:
+                settled(page, name)
+                problems += [(size, name, "axe", v) for v in axe_violations(page)]
+                # (a phone's browser widens its viewport to a wider page)
+                wide = page.driver.execute_script(
+                    "return Math.max(document.documentElement.scrollWidth, window.innerWidth)"
+                    " - arguments[0]", SIZES[size][0])
+                if wide > 0:
+                    problems.append((size, name, "wider than the screen by px", wide))
+                problems += [(size, name, "table wider than its card", t)
+                             for t in page.driver.execute_script(WIDE_TABLES)]
+                problems += [(size, name, "word broken", w)
+                             for w in page.driver.execute_script(BROKEN_WORDS)]
+                if size == "phone" and page.find("#nav").is_displayed():
+                    problems.append((size, name, "menu not folded", None))
+                if name in ("status", "firewall"):
+                    page.driver.save_screenshot(str(shots_dir() / f"{name}-{size}.png"))
+    if rule["error"] == 0:
+        assert api(shared_board, "portforward_conf", "set", act="del", index=1)["error"] == 0
+    assert not problems, "\n".join(map(repr, problems))
 
 
 def test_language_switch_changes_the_interface(page, shared_board):
@@ -458,7 +595,7 @@ def test_clock_operating_mode_and_password(page, shared_board):
     assert board.exec("uci", "get", "system.@system[0].workmode").stdout.strip() == "router"
 
     change_password(page, "Other-pass1", "Other-pass2")
-    page.message("account", EN["err_field"].replace("%s", EN["password_again"]))
+    page.message("account", refusal("password_again", "rule_same"))
     change_password(page, "Other-pass1")
     page.message("login", EN["password_changed"])  # every login ends with the change
     page.login("Other-pass1")
@@ -495,7 +632,7 @@ def test_rejected_firmware_image_is_reported(page, shared_board, tmp_path):
     page.login()
     page.open("system")
     upload(page, image)
-    page.message("firmware", EN["err_firmware"].replace("%s", "3"))
+    page.message("firmware", fmt("err_firmware_why", EN["fw_magic"]))
     assert page.find("#firmware-progress").get_attribute("value") == "100"
     assert board.exec("wc", "-c", "/tmp/tmpFW").stdout.split()[0] == "3000000"
     assert "fwverify /tmp/tmpFW" in board.actions()
@@ -530,7 +667,7 @@ def test_wifi_ssid_reaches_the_configuration(page, shared_board):
     page.set_checked("#wifi24-enable", True)
     page.fill("#wifi24-ssid", "")  # named before anything is sent
     page.click("#wifi24 button.save")
-    page.message("wifi24", EN["err_field"].replace("%s", EN["ssid"]))
+    page.message("wifi24", refusal("ssid", "rule_len", 1, 31))
     page.fill("#wifi24-ssid", "UI test 2.4")
     page.select("#wifi24-encrypt", 1)
     page.fill("#wifi24-key", "secret-key-1")
@@ -555,7 +692,7 @@ def test_port_forward_rule_is_added_and_deleted(page, shared_board):
     page.select("#portforward-edit-protocol", 0)
     page.fill("#portforward-edit-name", "web,server")  # a "," would break the stored list
     page.click("#portforward button.save")
-    page.message("portforward", EN["err_field"].replace("%s", EN["rule_name"]))
+    page.message("portforward", refusal("rule_name", "rule_rule_name", 63))
     page.fill("#portforward-edit-name", "webserver")
     page.click("#portforward button.save")
     page.message("portforward", EN["saved_restart"])
@@ -570,6 +707,86 @@ def test_port_forward_rule_is_added_and_deleted(page, shared_board):
     page.message("portforward", EN["saved_restart"])
     page.text_of("#portforward td", EN["none"])
     assert "webserver" not in uci_show(board, "firewall")
+
+
+def active(page):
+    """Where the keyboard focus is: the element's id, or the dialog's when inside one."""
+    return page.driver.execute_script(
+        "const a = document.activeElement; const d = a.closest('[role=dialog]');"
+        " return d ? 'dialog:' + d.parentNode.id : a.id || a.getAttribute('href')")
+
+
+def leave_by_menu(page, name, yes):
+    """Clicks the menu's link to page name on a page with unsaved changes: the page asks
+    first, as a modal dialog that holds the focus."""
+    page.click(f'#nav a[href="#{name}"]')
+    dialog = page.shown("#ask [role=dialog]")
+    assert dialog.get_attribute("aria-modal") == "true"
+    assert page.find("#" + dialog.get_attribute("aria-labelledby")).text == EN["leave_ask"]
+    assert active(page) == "dialog:ask"
+    assert axe_violations(page) == []
+    if yes:
+        page.answer_dialog(yes=True)
+        page.wait(lambda: page.driver.execute_script("return document.body.dataset.page") == name,
+                  f"page {name}")
+        return
+    from selenium.webdriver.common.keys import Keys
+    for _ in range(3):  # the focus goes round inside the dialog
+        page.driver.switch_to.active_element.send_keys(Keys.TAB)
+        assert active(page) == "dialog:ask"
+    page.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    page.wait(lambda: not page.finds("#ask"), "the dialog to close")
+    assert active(page) == f"#{name}"  # back where it was
+
+
+def test_keys_and_passwords_beyond_their_limit_are_refused_never_cut(page, shared_board):
+    board = shared_board
+    login(board)
+    assert_served(board, "wifi_ap")
+    long = "0123456789" * 4
+    # The router itself refuses them (and keeps what it had).
+    before = uci_show(board, "wireless")
+    assert api(board, "wifi_ap", "set", enable=1, ssid="Router", channel=6, hssid=0, bw=0,
+               encrypt=1, band="11ng", key=long)["error"] == 10002
+    assert api(board, "login_account", "set", passwd=long)["error"] == 10002
+    assert uci_show(board, "wireless") == before
+    login(board)
+
+    page.login()
+    page.open("wifi")
+    page.card_ready("wifi24")
+    page.set_checked("#wifi24-enable", True)
+    page.select("#wifi24-encrypt", 1)
+    page.fill("#wifi24-key", long)
+    key = page.find("#wifi24-key")
+    assert key.get_attribute("value") == long  # nothing cut while typing
+    assert page.find("#wifi24-key-count").text == fmt("count", 40, 31)
+    # Marked for screen readers at once, with the limit.
+    assert key.get_attribute("aria-invalid") == "true"
+    assert "wifi24-key-err" in key.get_attribute("aria-describedby").split()
+    assert page.find("#wifi24-key-err").text == fmt("rule_len_max", 0, 31)
+    assert axe_violations(page) == []  # in this state too
+    page.click("#wifi24 button.save")
+    page.message("wifi24", refusal("wifi_key", "rule_len_max", 0, 31))
+    page.shot("wifi-key-refused")
+    assert uci_show(board, "wireless") == before
+    # The secret can be shown and hidden again.
+    reveal = page.find("#wifi24 button.reveal")
+    reveal.click()
+    assert key.get_attribute("type") == "text" and reveal.get_attribute("aria-pressed") == "true"
+    reveal.click()
+    assert key.get_attribute("type") == "password"
+
+    leave_by_menu(page, "system", yes=False)
+    assert page.driver.execute_script("return location.hash") == "#wifi"
+    leave_by_menu(page, "system", yes=True)
+    page.card_ready("language")
+    # Both password fields follow one rule: the first one names it.
+    change_password(page, long)
+    page.message("account", refusal("password_new", "rule_len_max", 0, 31))
+    assert page.find("#account-again").get_attribute("aria-invalid") == "true"
+    leave_by_menu(page, "status", yes=True)
+    login(board)  # the old password still holds
 
 
 def test_login_lockout_is_explained(own_browser):

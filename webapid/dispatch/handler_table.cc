@@ -2,6 +2,7 @@
 // run each page.
 #include "dispatch.h"
 #include "own_names.h"
+#include "page.h"
 
 namespace webapid {
 
@@ -50,6 +51,7 @@ const HandlerRow handler_table[] = {
 
 int cgi_protocol_handler(LoginTable &logins, Request &req, json_object *reply)
 {
+    PageWrite write;  // what a page stages and does not commit is taken back
     return dispatch(handler_table, logins, req, reply, router_own_names);
 }
 

@@ -118,32 +118,32 @@ bool read_dial_request(const Request &req, DialRequest &d)
 void write_dial_settings(const DialRequest &d)
 {
     if (d.manual != 0) {
-        nvram_set_Platformlib("dial3gapn", d.apn);
-        nvram_set_Platformlib("dial3gnum", d.number);
-        if (d.user) nvram_set_Platformlib("dial3gusername", d.user);
-        if (d.password) nvram_set_Platformlib("dial3gpassword", d.password);
-        if (d.pin) nvram_set_Platformlib("dial3gsimpin", d.pin);
+        set_value("dial3gapn", d.apn);
+        set_value("dial3gnum", d.number);
+        if (d.user) set_value("dial3gusername", d.user);
+        if (d.password) set_value("dial3gpassword", d.password);
+        if (d.pin) set_value("dial3gsimpin", d.pin);
     } else {
         // Automatic settings: the ones the usual providers accept.
-        nvram_set_Platformlib("dial3gapn", "3gnet");
-        nvram_set_Platformlib("dial3gnum", "*99#");
-        nvram_set_Platformlib("dial3gusername", "user");
-        nvram_set_Platformlib("dial3gpassword", "kwzd");
-        nvram_set_Platformlib("dial3gsimpin", "");
+        set_value("dial3gapn", "3gnet");
+        set_value("dial3gnum", "*99#");
+        set_value("dial3gusername", "user");
+        set_value("dial3gpassword", "kwzd");
+        set_value("dial3gsimpin", "");
     }
-    nvram_set_Platformlib("dial3gndistype", d.ndistype);
-    nvram_set_Platformlib("dial3gconfigtype", d.configtype);
-    nvram_set_Platformlib("dial3gdisabled", "0");
-    nvram_set_Platformlib("wanDisabled", "1");
+    set_value("dial3gndistype", d.ndistype);
+    set_value("dial3gconfigtype", d.configtype);
+    set_value("dial3gdisabled", "0");
+    set_value("wanDisabled", "1");
     log_line("pro_net_g4_conf_handler", __LINE__, "go to hanle function11-g4-%d\n\n", d.ndis);
     if (d.ndis == 1) {
         // A network-device modem gets its address by DHCP.
-        nvram_set_Platformlib("dial3gmtu", "1500");
-        nvram_set_Platformlib("dial3gproto", "dhcp");
+        set_value("dial3gmtu", "1500");
+        set_value("dial3gproto", "dhcp");
         log_line("pro_net_g4_conf_handler", __LINE__, "go to hanle 2function11-g4-%d\n\n", 1);
     } else {
-        nvram_set_Platformlib("dial3gproto", "3g");
-        nvram_set_Platformlib("dial3gmtu", "1460");
+        set_value("dial3gproto", "3g");
+        set_value("dial3gmtu", "1460");
     }
 }
 
@@ -156,9 +156,9 @@ int g4_conf(Request &req, json_object *reply)
     if (!enable) return kResultBadParam;
     if (base::decimal_int(enable) == 0) {
         // Off: the dial settings stay; the wired WAN comes back in router operation.
-        nvram_set_Platformlib("dial3gproto", "none");
-        nvram_set_Platformlib("dial3gdisabled", "1");
-        if (getWorkModePlatformlib() == WORK_MODE_ROUTER) nvram_set_Platformlib("wanDisabled", "0");
+        set_value("dial3gproto", "none");
+        set_value("dial3gdisabled", "1");
+        if (getWorkModePlatformlib() == WORK_MODE_ROUTER) set_value("wanDisabled", "0");
     } else {
         DialRequest d;
         if (!read_dial_request(req, d)) return kResultBadParam;

@@ -60,15 +60,15 @@ int ddns_conf(const char *type, base::SystemAction message, Request &req, json_o
         // The interval is stored as a number: as many digits as read back.
         const char *interval = req.param("interval");
         if (interval && !decimal_within(interval, 0, kIntervalMax)) return kResultBadParam;
-        nvram_set_Platformlib("DDNSEnabled", "1");
+        set_value("DDNSEnabled", "1");
         for (const DdnsField &f : kDdnsFields) {
             const char *value = req.param(f.param);
             if (!value) continue;
-            nvram_set_Platformlib(f.name, value);
-            if (f.also) nvram_set_Platformlib(f.also, value);
+            set_value(f.name, value);
+            if (f.also) set_value(f.also, value);
         }
     } else {
-        nvram_set_Platformlib("DDNSEnabled", "0");
+        set_value("DDNSEnabled", "0");
     }
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
@@ -125,16 +125,16 @@ int ntp_conf(Request &req, json_object *reply)
                (server && !length_within(server, 0, kNtpServerMax))))
         return kResultBadParam;
 
-    nvram_set_Platformlib("ZoneName", zone);
-    nvram_set_Platformlib("TimeZone", tz);
+    set_value("ZoneName", zone);
+    set_value("TimeZone", tz);
     if (on) {
-        nvram_set_Platformlib("NTPEnable", "1");
-        if (server_en) nvram_set_Platformlib("NTPServerEnable", server_en);
-        if (server) nvram_set_Platformlib("NTPServerIP", server);
+        set_value("NTPEnable", "1");
+        if (server_en) set_value("NTPServerEnable", server_en);
+        if (server) set_value("NTPServerIP", server);
     } else {
         // The user's server stays stored for the next time.
-        nvram_set_Platformlib("NTPEnable", "0");
-        nvram_set_Platformlib("NTPServerEnable", "0");
+        set_value("NTPEnable", "0");
+        set_value("NTPServerEnable", "0");
     }
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);

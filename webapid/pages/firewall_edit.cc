@@ -178,8 +178,8 @@ void create_section(const EditList &list, int pos, const Rule &rule)
 
 void store_list(const EditList &list, int count, const std::string &text)
 {
-    nvram_set_Platformlib(list.format->counter, std::to_string(count).c_str());
-    nvram_set_Platformlib(list.format->rules, text.c_str());
+    set_value(list.format->counter, std::to_string(count).c_str());
+    set_value(list.format->rules, text.c_str());
 }
 
 // The rule that the request describes; nullopt when a parameter is missing or
@@ -239,7 +239,7 @@ int edit_rule(const EditList &list, const StoredList &stored, const Request &req
     if (!rules::reads_back(*list.format, text, rules)) return kResultBadParam;
 
     if (list.sections != Sections::kNone) write_options(list, section_path(list, pos), rules[pos]);
-    nvram_set_Platformlib(list.format->rules, text.c_str());
+    set_value(list.format->rules, text.c_str());
     return kResultOk;
 }
 

@@ -73,14 +73,13 @@ int switch_page(const SwitchPage &page, Request &req, json_object *reply)
         (value && page.port && !decimal_within(value, 1, 65535)))
         return kResultBadParam;
     if (base::decimal_int(enable) != 0) {
-        nvram_set_Platformlib(page.enable, "1");
-        if (value) nvram_set_Platformlib(page.value, value);
+        set_value(page.enable, "1");
+        if (value) set_value(page.value, value);
         // Remote management forwards to the LAN address of this moment; the LAN
         // page moves it along when the LAN address changes.
-        if (page.follows_lan)
-            nvram_set_Platformlib("WEBRMLocalip", nvram_value("lanIpAddr", 32).c_str());
+        if (page.follows_lan) set_value("WEBRMLocalip", nvram_value("lanIpAddr", 32).c_str());
     } else {
-        nvram_set_Platformlib(page.enable, "0");
+        set_value(page.enable, "0");
     }
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);

@@ -41,16 +41,16 @@ int lan_conf(Request &req, json_object *reply)
     if (!ip || !server || check_netmask(mask) != 0 || check_host_ipv4(ip) != 0)
         return kResultBadParam;
 
-    nvram_set_Platformlib("lanIpAddr", ip);
-    nvram_set_Platformlib("WEBRMLocalip", ip);  // remote management follows the LAN address
-    nvram_set_Platformlib("lanNetMask", mask);
+    set_value("lanIpAddr", ip);
+    set_value("WEBRMLocalip", ip);  // remote management follows the LAN address
+    set_value("lanNetMask", mask);
     if (base::decimal_int(server) != 0) {
-        nvram_set_Platformlib("lanDhcpdEnabled", "1");
-        nvram_set_Platformlib("ucidhcplanra", "server");
-        nvram_set_Platformlib("ucidhcpignore", "0");
+        set_value("lanDhcpdEnabled", "1");
+        set_value("ucidhcplanra", "server");
+        set_value("ucidhcpignore", "0");
     } else {
-        nvram_set_Platformlib("lanDhcpdEnabled", "0");
-        nvram_set_Platformlib("ucidhcpignore", "1");
+        set_value("lanDhcpdEnabled", "0");
+        set_value("ucidhcpignore", "1");
         run_uci_delete("dhcp.lan.ra");
     }
     if (int r = commit_config()) return r;

@@ -13,10 +13,17 @@
 #include "log.h"
 #include "nexplatcommon.h"
 #include "nvram_value.h"
+#include "nvtrans.h"
+#include "page.h"
+
+extern "C" {
+#include "uci.h"
+}
 
 namespace webapid {
 namespace {
 
+constexpr const char *kAccountName = "Login";
 constexpr const char *kDefaultsFile = "/webs/default.cfg";
 constexpr size_t kPasswordMaxChars = 31;
 
@@ -57,18 +64,49 @@ bool defaults_entry(const char *name, std::string &value)
     return false;
 }
 
+// A user name that reads as " " is either missing or unreadable: a package
+// that cannot be read reads as " " too. The account is taken for absent only
+// when the package holding it reads and the entry is missing or empty there;
+// why names what went wrong otherwise.
+bool account_absent(std::string &why)
+{
+    char path[128] = "";
+    if (!getUciFormNvram(nvram_get_blockindex(kAccountName), kAccountName, path)) {
+        why = "no configuration entry holds it";
+        return false;
+    }
+    bool found = false;
+    std::string text;
+    const int rc = uci_find(path, found, &text);
+    // A package or section that does not exist is as missing as the entry.
+    const bool absent = rc == UCI_ERR_NOTFOUND || (rc == UCI_OK && (!found || text.empty()));
+    static const char *const kErrors[] = {"",          "out of memory", "invalid entry",
+                                          "not found", "I/O error",     "parse error",
+                                          "duplicate", "unknown error"};
+    if (!absent && rc != UCI_OK)
+        why = std::string("its configuration cannot be read (") +
+              (rc > 0 && rc < UCI_ERR_LAST ? kErrors[rc] : "error") + ")";
+    else if (!absent)
+        why = "its user name is a blank";
+    return absent;
+}
+
 // The factory account is a setting of the image, not a built-in password. It is
 // written once, when no user name is stored; its password goes in as a hash.
-void write_default_account(std::string &user, std::string &stored)
+// False when it could not be stored.
+bool write_default_account(std::string &user, std::string &stored)
 {
     std::string name, pass;
-    if (!defaults_entry("Login", name) || !defaults_entry("Password", pass) || name.empty()) return;
+    if (!defaults_entry("Login", name) || !defaults_entry("Password", pass) || name.empty())
+        return true;  // no factory account: nobody logs in
     std::string hash = password_hash(pass.c_str());
+    const std::string hashed = hash.empty() ? pass : hash;
+    set_value("Login", name.c_str());
+    set_value("Password", hashed.c_str());
+    if (commit_config() != kResultOk) return false;
     user = name;
-    stored = hash.empty() ? pass : hash;
-    nvram_set_Platformlib("Login", user.c_str());
-    nvram_set_Platformlib("Password", stored.c_str());
-    nvram_commit_Platformlib();
+    stored = hashed;
+    return true;
 }
 
 void switch_language(const char *lang)
@@ -77,7 +115,8 @@ void switch_language(const char *lang)
     long long row = base::decimal_int(lang);
     if (row < 0 || row >= kLanguageCount) row = 0;
     char digit[2] = {static_cast<char>('0' + row), '\0'};
-    nvram_set_Platformlib("langType", digit);
+    // Stored only when it changes, so that a login writes nothing it need not.
+    if (nvram_value("langType", 8) != digit && !set_value("langType", digit)) return;
     if (system(kLanguageCommands[row]) < 0) {
         // The previous language file stays in place; nothing to report.
     }
@@ -87,9 +126,22 @@ void switch_language(const char *lang)
 
 int login(LoginContext &ctx, Request &req, json_object *reply)
 {
-    std::string user = nvram_value("Login", 64);
+    std::string user = nvram_value(kAccountName, 64);
     std::string stored = nvram_value("Password", kStoredPasswordSize);
-    if (user == " ") write_default_account(user, stored);
+    if (user == " ") {
+        // An account that cannot be read refuses every login; it is never
+        // replaced by the factory one.
+        std::string why;
+        if (!account_absent(why)) {
+            log_line("login", __LINE__, "login refused: the account cannot be read: %s\n",
+                     why.c_str());
+            return kResultRefused;
+        }
+        if (!write_default_account(user, stored)) {
+            log_line("login", __LINE__, "login refused: the factory account cannot be stored\n");
+            return kResultRefused;
+        }
+    }
 
     // A client the login table can never hold (none, the front end's own
     // address, one too long to keep) could not stay logged in: refuse it like a
@@ -119,12 +171,17 @@ int login(LoginContext &ctx, Request &req, json_object *reply)
     // A password left in plain text is replaced by its hash at the first login.
     if (!password_is_hashed(stored.c_str())) {
         std::string hash = password_hash(password);
-        if (!hash.empty()) nvram_set_Platformlib("Password", hash.c_str());
+        if (!hash.empty()) set_value("Password", hash.c_str());
     }
-    ctx.logins.add(client);
     switch_language(req.param("lang"));
     reply_int(reply, "isconfig", nvram_number("isconfig", 8));
-    nvram_commit_Platformlib();
+    // A login whose writes cannot be stored lets nobody in.
+    if (int r = commit_config()) {
+        log_line("login", __LINE__, "login from %s refused: its changes cannot be stored\n",
+                 client);
+        return r;
+    }
+    ctx.logins.add(client);
     return kResultOk;
 }
 
@@ -135,9 +192,9 @@ int login_account(LoginContext &ctx, Request &req, json_object *reply)
     if (!passwd || !*passwd || strlen(passwd) > kPasswordMaxChars) return kResultBadParam;
     std::string hash = password_hash(passwd);
     if (hash.empty()) return kResultRefused;  // never store the new password in clear
-    nvram_set_Platformlib("Password", hash.c_str());
-    nvram_commit_Platformlib();
-    ctx.logins.clear();  // every client logs in again with the new password
+    set_value("Password", hash.c_str());
+    if (int r = commit_config()) return r;  // the old password stays
+    ctx.logins.clear();                     // every client logs in again with the new password
     return kResultOk;
 }
 

@@ -49,33 +49,64 @@ bool valid_ssid(const char *ssid);
 // A WPA pre-shared key: 8 to 31 characters.
 bool valid_wpa_key(const char *key);
 
-// Configuration writes from a page run the uci command (run_uci_*), so they
-// stage changes exactly as the command does; only secrets go in-process
-// (uci_set_secret). Paths are program text, never request text.
+// Page writes: all or nothing. Every change a page makes to the configuration
+// goes through the functions below, which check each write. The first write of
+// a request that fails ends its writing: later ones write nothing and answer
+// false, and commit_config() then takes back what the request staged and
+// answers kResultRefused, so a page may write on and let its commit answer
+// for the whole request. What a request stages and does not commit is taken
+// back when it ends (PageWrite).
+
+// Stages nvram name = value.
+bool set_value(const char *name, const char *value);
+// Stages the wanMode value of the decimal code (setWanModePlatformlib).
+bool set_wan_mode(const char *code);
+// Stages the WAN DNS pair (setWandnsPlatformlib); an empty dns1 keeps the
+// stored pair and writes nothing.
+bool set_wan_dns(const char *dns1, const char *dns2);
+// UCI paths are written with the uci command (run_uci_*), so they stage
+// changes exactly as the command does; only secrets go in-process
+// (uci_set_secret), to stay off the command line.
 //
-// Runs "uci set PATH=VALUE" with value as one single-quoted shell word. False,
-// with nothing run, when the command would not fit the command buffer; pages
-// check lengths before they write, so that never happens halfway through a
-// write.
+// Runs "uci set PATH=VALUE" with value as one single-quoted shell word (path is
+// program text, never request text). Fails, with nothing run, when the command
+// would not fit the command buffer; pages check lengths before they write, so
+// that never happens halfway through a write.
 bool run_uci_set(const char *path, const char *value);
 // Sets PATH to value through the UCI library, staged as "uci set" stages it,
 // so that the value never appears on a command line: for secrets (keys and
 // passwords), which the process table would show to every user. False when
 // the section is missing or the change could not be staged.
 bool uci_set_secret(const char *path, const char *value);
-// Runs "uci -q delete PATH" (a path that is not there is no error).
-void run_uci_delete(const char *path);
-// Runs "uci add PACKAGE TYPE": a new unnamed section at the end, reached as
-// "PACKAGE.@TYPE[-1]".
-void run_uci_add(const char *package, const char *type);
+// Runs "uci -q delete PATH"; a path that does not exist counts as deleted.
+bool run_uci_delete(const char *path);
+// Runs "uci add PACKAGE TYPE" (a new anonymous section).
+bool run_uci_add(const char *package, const char *type);
+// Looks path ("package[.section[.option]]", extended syntax) up in the store:
+// its result code (UCI_OK also for a section or option that does not exist),
+// with found telling whether the element exists and value, when given,
+// receiving the text of a string option.
+int uci_find(const char *path, bool &found, std::string *value = nullptr);
 // The value at path as "uci -q get" prints it, without the line end and cut to
 // size - 1 characters; "" when there is none.
 std::string run_uci_get(const char *path, int size);
 
 // Commits every configuration package, including what uci commands staged:
-// kResultOk, or kResultRefused when a package could not be committed (the page
-// then sends no system action).
+// kResultOk, or kResultRefused (with what this request staged taken back)
+// when a write of the request failed or a package could not be committed;
+// the page then sends no system action.
 int commit_config();
+
+// The scope of one request's writes: what the page staged and did not
+// commit is taken back when it ends.
+class PageWrite {
+public:
+    PageWrite() = default;
+    ~PageWrite();
+    PageWrite(const PageWrite &) = delete;
+    PageWrite &operator=(const PageWrite &) = delete;
+};
+
 // Sends the system-action message type to sysctld, with text (empty unless
 // given; cut to the message's 255 characters). Never waits: when the queue is
 // full the message waits in the daemon's outbox (action_outbox.h).

@@ -20,7 +20,8 @@ const ListFormat kDportFilter = {"DportFilterNum",
                                  {{{"startport", FieldKind::kPort},
                                    {"endport", FieldKind::kPort},
                                    {"protocol", FieldKind::kNumber}}},
-                                 3};
+                                 3,
+                                 0};
 const ListFormat kSipFilter = {"SipFilterNum",
                                "SipFilterRules",
                                {{{"ip", FieldKind::kIpv4}, {"protocol", FieldKind::kNumber}}},
@@ -164,6 +165,10 @@ std::optional<Rule> rule_from_texts(const ListFormat &format, const char *enable
     for (int i = 0; i < format.value_count; ++i)
         if (!values[i] || !checked_value(format.values[i].kind, values[i], &rule.values[i]))
             return std::nullopt;
+    // A reversed range would store a rule that never matches.
+    if (const int r = format.range_start;
+        r >= 0 && number_value(rule.values[r]) > number_value(rule.values[r + 1]))
+        return std::nullopt;
     if (!name || has_separator(name)) return std::nullopt;
     rule.name = name;
     return rule;

@@ -42,6 +42,7 @@ struct ListFormat {
     const char *rules;    // nvram name of the rule string
     std::array<ValueField, kMaxValueFields> values;
     int value_count;
+    int range_start = -1;  // value field that starts a port range ending at the next one
 };
 
 extern const ListFormat kPortForward;  // extport, intport, intaddress, protocol
@@ -83,8 +84,9 @@ std::string format_list(const ListFormat &format, const std::vector<Rule> &rules
 
 // A rule from request texts: the enabled flag, the list's value fields in
 // order, and the name. Numbers must be plain decimal digits (stored as their
-// value), ports 1-65535, addresses pass check_ipv4, MACs check_mac; no field
-// may hold ',' or ';'. nullopt for anything else. The index is left 0.
+// value), ports 1-65535, a range's start not above its end, addresses pass
+// check_ipv4, MACs check_mac; no field may hold ',' or ';'. nullopt for
+// anything else. The index is left 0.
 std::optional<Rule> rule_from_texts(const ListFormat &format, const char *enable,
                                     const std::array<const char *, kMaxValueFields> &values,
                                     const char *name);

@@ -141,6 +141,13 @@ TEST(RuleList, RequestTextsAreCheckedPerField)
         EXPECT_EQ(rule_from_texts(kPortForward, c.enable, c.values, c.name).has_value(), c.ok)
             << (c.values[0] ? c.values[0] : "-") << " " << (c.name ? c.name : "-");
 
+    // A port-filter range is ordered; a port forward's two ports are not a range.
+    EXPECT_TRUE(rule_from_texts(kDportFilter, "1", {"1000", "2000", "0"}, "r"));
+    EXPECT_TRUE(rule_from_texts(kDportFilter, "1", {"2000", "2000", "0"}, "r"));
+    EXPECT_FALSE(rule_from_texts(kDportFilter, "1", {"2000", "1000", "0"}, "r"));
+    EXPECT_FALSE(rule_from_texts(kDportFilter, "1", {"65535", "0001", "0"}, "r"));
+    EXPECT_TRUE(rule_from_texts(kPortForward, "1", {"2000", "1000", "1.2.3.4", "0"}, "f"));
+
     EXPECT_TRUE(rule_from_texts(kSmacFilter, "1", {"00:1a:2B:3c:4D:5e"}, "m"));
     EXPECT_FALSE(rule_from_texts(kSmacFilter, "1", {"00-1a-2b-3c-4d-5e"}, "m"));
     EXPECT_TRUE(rule_from_texts(kUrlFilter, "1", {"example.com/x?a=1"}, "u"));

@@ -98,11 +98,11 @@ int workmode(Request &req, json_object *reply)
     if (!value) return kResultBadParam;
     const int code = base::decimal_int(value);
     if (code >= 0 && code < static_cast<int>(std::size(kWorkModes))) {
-        nvram_set_Platformlib("workMode", kWorkModes[code].work_mode);
-        nvram_set_Platformlib("lanDhcpdEnabled", kWorkModes[code].dhcpd_enabled);
+        set_value("workMode", kWorkModes[code].work_mode);
+        set_value("lanDhcpdEnabled", kWorkModes[code].dhcpd_enabled);
     }
     // The new mode takes effect after the reboot the user interface asks for next.
-    nvram_commit_Platformlib();
+    if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
     return kResultOk;
 }
@@ -124,11 +124,12 @@ int lang(Request &req, json_object *reply)
         file = language_file(0);
     }
     const std::string digit = std::to_string(code);
-    nvram_set_Platformlib("langType", digit.c_str());
+    set_value("langType", digit.c_str());
+    // The interface's language file changes only with the stored setting.
+    if (int r = commit_config()) return r;
     const std::string command =
         std::string("cp -f /webs/static/js/lang") + file + ".js /webs/static/js/lang.js";
     (void)std::system(command.c_str());
-    nvram_commit_Platformlib();
     reply_int(reply, "reboot", 1);
     return kResultOk;
 }

@@ -72,13 +72,13 @@ int cvpnclient_conf(Request &req, json_object *reply)
         return kResultBadParam;
 
     // Switching the client off keeps the server and the account.
-    nvram_set_Platformlib("cvpnclientType", kProtocols[type]);
+    set_value("cvpnclientType", kProtocols[type]);
     if (type != kNone) {
-        nvram_set_Platformlib("cvpnclientServer", server);
-        nvram_set_Platformlib("cvpnclientUserName", user);
-        nvram_set_Platformlib("cvpnclientPassword", password);
+        set_value("cvpnclientServer", server);
+        set_value("cvpnclientUserName", user);
+        set_value("cvpnclientPassword", password);
     }
-    nvram_set_Platformlib("wanZonevalue", wan_zone_with_tunnel(type != kNone).c_str());
+    set_value("wanZonevalue", wan_zone_with_tunnel(type != kNone).c_str());
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
     // sysctld restarts the network, the DHCP server and the firewall

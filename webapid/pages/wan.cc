@@ -70,22 +70,22 @@ bool read_request(const Request &req, WanRequest &w)
 // (the upstream router serves the LAN). The WAN settings stay for a way back.
 void write_access_point()
 {
-    nvram_set_Platformlib("workMode", "ap");
-    nvram_set_Platformlib("wanDisabled", "1");
-    nvram_set_Platformlib("ucidhcpignore", "1");
-    nvram_set_Platformlib("lanDhcpdEnabled", "0");
+    set_value("workMode", "ap");
+    set_value("wanDisabled", "1");
+    set_value("ucidhcpignore", "1");
+    set_value("lanDhcpdEnabled", "0");
     run_uci_delete("dhcp.lan.ra");
-    nvram_set_Platformlib("lanIfname", "eth0 eth1");
+    set_value("lanIfname", "eth0 eth1");
     disable_wifi_uplinks();
 }
 
 void write_dns_choice(const WanRequest &w)
 {
     if (w.manual_dns) {
-        nvram_set_Platformlib("wanDnsManual", "1");
-        setWandnsPlatformlib(w.addr.dns1, w.addr.dns2);  // keeps the pair when dns1 is empty
+        set_value("wanDnsManual", "1");
+        set_wan_dns(w.addr.dns1, w.addr.dns2);  // keeps the pair when dns1 is empty
     } else {
-        nvram_set_Platformlib("wanDnsManual", "0");
+        set_value("wanDnsManual", "0");
     }
 }
 
@@ -93,10 +93,10 @@ void write_dns_choice(const WanRequest &w)
 void write_clone_mac(const char *mac)
 {
     if (mac) {
-        nvram_set_Platformlib("wanMacCloneEnabled", "1");
+        set_value("wanMacCloneEnabled", "1");
         run_uci_set(kCloneMacPath, mac);
     } else {
-        nvram_set_Platformlib("wanMacCloneEnabled", "0");
+        set_value("wanMacCloneEnabled", "0");
         run_uci_delete(kCloneMacPath);
     }
 }
@@ -104,38 +104,38 @@ void write_clone_mac(const char *mac)
 // Router operation: the LAN port alone in the bridge, the WAN port routed.
 void write_router(const WanRequest &w)
 {
-    nvram_set_Platformlib("workMode", "router");
-    nvram_set_Platformlib("wanDisabled", "0");
-    nvram_set_Platformlib("ucidhcpignore", "0");
-    nvram_set_Platformlib("lanDhcpdEnabled", "1");
-    nvram_set_Platformlib("ucidhcplanra", "server");
-    nvram_set_Platformlib("lanIfname", "eth0");
+    set_value("workMode", "router");
+    set_value("wanDisabled", "0");
+    set_value("ucidhcpignore", "0");
+    set_value("lanDhcpdEnabled", "1");
+    set_value("ucidhcplanra", "server");
+    set_value("lanIfname", "eth0");
     disable_wifi_uplinks();
 
     const std::string code = std::to_string(w.code);
     switch (w.code) {
         case WAN_MODE_DHCP:
             write_dns_choice(w);
-            setWanModePlatformlib(code.c_str());
-            nvram_set_Platformlib("wanMTU", w.mtu);
+            set_wan_mode(code.c_str());
+            set_value("wanMTU", w.mtu);
             break;
         case WAN_MODE_PPPOE:
             write_dns_choice(w);
-            setWanModePlatformlib(code.c_str());
-            nvram_set_Platformlib("wanPppoeUserName", w.user);
-            nvram_set_Platformlib("wanPppoeUserNameTrue", w.user);
-            nvram_set_Platformlib("wanPppoePassword", w.passwd);
-            nvram_set_Platformlib("wanMTU", w.mtu);
-            nvram_set_Platformlib("wanPppoeMTU", w.mtu);
+            set_wan_mode(code.c_str());
+            set_value("wanPppoeUserName", w.user);
+            set_value("wanPppoeUserNameTrue", w.user);
+            set_value("wanPppoePassword", w.passwd);
+            set_value("wanMTU", w.mtu);
+            set_value("wanPppoeMTU", w.mtu);
             break;
         default:  // static
-            setWanModePlatformlib(code.c_str());
-            nvram_set_Platformlib("wanIpAddr", w.addr.ip);
-            nvram_set_Platformlib("wanNetMask", w.addr.mask);
-            nvram_set_Platformlib("wanGateWay", w.addr.gw);
-            setWandnsPlatformlib(w.addr.dns1, w.addr.dns2);
-            nvram_set_Platformlib("wanMTU", w.mtu);
-            nvram_set_Platformlib("wanDnsManual", "1");
+            set_wan_mode(code.c_str());
+            set_value("wanIpAddr", w.addr.ip);
+            set_value("wanNetMask", w.addr.mask);
+            set_value("wanGateWay", w.addr.gw);
+            set_wan_dns(w.addr.dns1, w.addr.dns2);
+            set_value("wanMTU", w.mtu);
+            set_value("wanDnsManual", "1");
             break;
     }
     write_clone_mac(w.mac);
@@ -199,9 +199,9 @@ bool read_pppoe_account(const Request &req, const char **user, const char **pass
 
 void disable_wifi_uplinks()
 {
-    nvram_set_Platformlib("DisabledSta", "1");
-    nvram_set_Platformlib("ApcliMode", "disabled");
-    nvram_set_Platformlib("ApcliMode5G", "disabled");
+    set_value("DisabledSta", "1");
+    set_value("ApcliMode", "disabled");
+    set_value("ApcliMode5G", "disabled");
 }
 
 bool reply_wan_settings(json_object *reply, int mode, bool static_dns)

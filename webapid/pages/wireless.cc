@@ -50,11 +50,11 @@ bool valid_key(int security, const char *key)
 
 void write_security(const SecurityNames &names, int security, const char *key)
 {
-    nvram_set_Platformlib(names.auth, kSecurityWords[security].auth);
-    nvram_set_Platformlib(names.encryption, kSecurityWords[security].encryption);
+    set_value(names.auth, kSecurityWords[security].auth);
+    set_value(names.encryption, kSecurityWords[security].encryption);
     if (security == kOpen) return;
-    nvram_set_Platformlib(names.key_id, "1");
-    nvram_set_Platformlib(names.key, key);
+    set_value(names.key_id, "1");
+    set_value(names.key, key);
 }
 
 // Commit, then tell the user interface the radio restarts and sysctld what changed.
@@ -110,14 +110,14 @@ bool read_ap_request(const Request &req, ApRequest &r)
 
 void write_ap(const ApRequest &r)
 {
-    nvram_set_Platformlib("SSID1", r.ssid);
-    nvram_set_Platformlib("Channel", r.channel);
-    nvram_set_Platformlib("HideSSID", r.hssid);
+    set_value("SSID1", r.ssid);
+    set_value("Channel", r.channel);
+    set_value("HideSSID", r.hssid);
     // 2: 40 MHz with the neighbour scan, 1: 40 MHz forced, else 20 MHz.
     const int bw = base::decimal_int(r.bw);
-    nvram_set_Platformlib("HT_BW", bw == 1 || bw == 2 ? "HT40" : "HT20");
-    nvram_set_Platformlib("ForceNoscan", bw == 1 ? "1" : "0");
-    nvram_set_Platformlib("BandMode", r.band);
+    set_value("HT_BW", bw == 1 || bw == 2 ? "HT40" : "HT20");
+    set_value("ForceNoscan", bw == 1 ? "1" : "0");
+    set_value("BandMode", r.band);
     write_security(k24Security, r.security, r.key);
 }
 
@@ -165,11 +165,11 @@ bool read_ap5g_request(const Request &req, ApRequest &r)
 
 void write_ap5g(const ApRequest &r)
 {
-    nvram_set_Platformlib("SSID15G", r.ssid);
-    nvram_set_Platformlib("Channel5G", r.channel);
-    nvram_set_Platformlib("HideSSID5G", r.hssid);
-    nvram_set_Platformlib("HT_BW5G", base::decimal_int(r.bw) == 1 ? "HT80" : "HT40");
-    nvram_set_Platformlib("TxPower5G", r.txpower);
+    set_value("SSID15G", r.ssid);
+    set_value("Channel5G", r.channel);
+    set_value("HideSSID5G", r.hssid);
+    set_value("HT_BW5G", base::decimal_int(r.bw) == 1 ? "HT80" : "HT40");
+    set_value("TxPower5G", r.txpower);
     write_security(k5Security, r.security, r.key);
 }
 
@@ -186,7 +186,7 @@ int wifi_ap(Request &req, json_object *reply)
         if (!read_ap_request(req, r)) return kResultBadParam;
         write_ap(r);
     }
-    nvram_set_Platformlib("DisabledAp", on ? "0" : "1");
+    set_value("DisabledAp", on ? "0" : "1");
     return finish(reply, base::SystemAction::kWireless24Change);
 }
 
@@ -201,7 +201,7 @@ int wifi_ap5g(Request &req, json_object *reply)
         if (!read_ap5g_request(req, r)) return kResultBadParam;
         write_ap5g(r);
     }
-    nvram_set_Platformlib("WifiMode5G", on ? "ap" : "disabled");
+    set_value("WifiMode5G", on ? "ap" : "disabled");
     return finish(reply, base::SystemAction::kWirelessChange);
 }
 
@@ -217,8 +217,8 @@ int wifi_level(Request &req, json_object *reply)
     if (!level) return kResultBadParam;
     static const char *const kPower[] = {"10", "15", "20"};  // levels 1..3
     const int n = base::decimal_int(level);
-    nvram_set_Platformlib("TxPower", n >= 1 && n <= 3 ? kPower[n - 1] : "19");
-    nvram_set_Platformlib("isconfig", "1");
+    set_value("TxPower", n >= 1 && n <= 3 ? kPower[n - 1] : "19");
+    set_value("isconfig", "1");
     return finish(reply, base::SystemAction::kWireless24Change);
 }
 
@@ -240,13 +240,13 @@ int guest_ap(Request &req, json_object *reply)
         if (!valid_ssid(ssid) || !parse_code(req.param("encrypt"), &security) ||
             security > kMixed || !valid_key(security, key))
             return kResultBadParam;
-        nvram_set_Platformlib("SSID1Guest", ssid);
+        set_value("SSID1Guest", ssid);
         write_security(kGuestSecurity, security, key);
-        nvram_set_Platformlib("DisabledGuest", "0");
+        set_value("DisabledGuest", "0");
     } else {
-        nvram_set_Platformlib("DisabledGuest", "1");
+        set_value("DisabledGuest", "1");
     }
-    nvram_set_Platformlib("isconfig", "1");
+    set_value("isconfig", "1");
     return finish(reply, base::SystemAction::kWireless24Change);
 }
 

@@ -129,23 +129,23 @@ void write_uplink_2g(const WispRequest &w)
     run_uci_set("wireless.default_radio0.encryption", w.encryption);
     if (w.key) uci_set_secret("wireless.default_radio0.key", w.key);
     // One Wi-Fi uplink at a time.
-    nvram_set_Platformlib("ApcliMode", "sta");
-    nvram_set_Platformlib("ApcliMode5G", "disabled");
-    nvram_set_Platformlib("wispifname", kClient2g);
+    set_value("ApcliMode", "sta");
+    set_value("ApcliMode5G", "disabled");
+    set_value("wispifname", kClient2g);
 }
 
 void write_uplink_5g(const WispRequest &w)
 {
-    nvram_set_Platformlib("wanDisabled", "1");
-    nvram_set_Platformlib("ApcliMode5G", "sta");
-    nvram_set_Platformlib("ApcliMode", "disabled");
-    nvram_set_Platformlib("DisabledSta", "1");  // the 2.4 GHz client goes off
-    nvram_set_Platformlib("wispifname", kClient5g);
-    nvram_set_Platformlib("wispprotocol", "dhcp");
-    nvram_set_Platformlib("ApcliSSID15G", w.ssid);
-    nvram_set_Platformlib("Channel5G", w.channel);
-    nvram_set_Platformlib("ApcliEncrypType5G", w.encryption);
-    if (w.key) nvram_set_Platformlib("ApcliWPAPSK15G", w.key);
+    set_value("wanDisabled", "1");
+    set_value("ApcliMode5G", "sta");
+    set_value("ApcliMode", "disabled");
+    set_value("DisabledSta", "1");  // the 2.4 GHz client goes off
+    set_value("wispifname", kClient5g);
+    set_value("wispprotocol", "dhcp");
+    set_value("ApcliSSID15G", w.ssid);
+    set_value("Channel5G", w.channel);
+    set_value("ApcliEncrypType5G", w.encryption);
+    if (w.key) set_value("ApcliWPAPSK15G", w.key);
 }
 
 int read_wisp(json_object *reply)

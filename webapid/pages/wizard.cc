@@ -77,7 +77,7 @@ void write_router(const WizardRequest &w)
     run_uci_set("wireless.@wifi-iface[1].disabled", "1");
     run_uci_set("wireless.radio0.htmode", "HT40");
     const char *mtu = w.code == WAN_MODE_PPPOE ? "1460" : "1500";
-    setWanModePlatformlib(std::to_string(w.code).c_str());
+    set_wan_mode(std::to_string(w.code).c_str());
 
     switch (w.code) {
         case WAN_MODE_STATIC:
@@ -88,7 +88,7 @@ void write_router(const WizardRequest &w)
             run_uci_set("network.wan.dnsmanual", "1");
             log_error("pro_net_wzd_conf_handler", __LINE__, "DN1=%s,dns2=%s\n", w.addr.dns1,
                       w.addr.dns2);
-            setWandnsPlatformlib(w.addr.dns1, w.addr.dns2);
+            set_wan_dns(w.addr.dns1, w.addr.dns2);
             break;
         case WAN_MODE_PPPOE:
             run_uci_set("network.wan.username", w.user);
@@ -149,7 +149,7 @@ int wzd_conf(Request &req, json_object *reply)
         write_router(w);
     disable_wifi_uplinks();
     write_access_point_2g(w);
-    nvram_set_Platformlib("devisconfig", "1");
+    set_value("devisconfig", "1");
     if (int r = commit_config()) return r;
     reply_int(reply, "reboot", 1);
     // sysctld reboots the device into the new setup

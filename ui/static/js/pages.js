@@ -55,12 +55,13 @@ function settingsCard(main, alive, spec) {
 	function onSave() {
 		var bad = form.invalid();
 		if (bad) {
-			box.msg.say(t("err_field", bad), "error");
+			box.msg.say(bad, "error");
 			return;
 		}
 		var params = spec.params ? spec.params(form.values(), form) : form.values();
 		box.msg.say(t("saving"));
 		busy(save, function () { return api(spec.opt, "set", params); }).then(function (r) {
+			form.markSaved();
 			box.msg.say(t(r.reboot ? "saved_restart" : "saved"), "ok");
 			if (spec.saved) spec.saved(r, box);
 		}, function (err) {
@@ -81,7 +82,7 @@ function settingsCard(main, alive, spec) {
 			unavailable(box, err);
 		});
 	};
-	box.reload();
+	pageLoads.push(box.reload());
 	return box;
 }
 
@@ -89,6 +90,11 @@ function settingsCard(main, alive, spec) {
 function unavailable(box, err) {
 	box.classList.toggle("na", err.code === ERR_UNAVAILABLE);
 	box.msg.say(errorText(err), err.code === ERR_UNAVAILABLE ? "info" : "error");
+}
+
+/* A wide table scrolls inside its own box on narrow screens (reachable by keyboard). */
+function scrollBox(label, table) {
+	return el("div.scroll", { role: "region", tabindex: "0", "aria-label": t(label) }, table);
 }
 
 /* Only the members a write needs: params(values, ["a", "b"]). */
@@ -107,11 +113,11 @@ PAGES.login = {
 	title: "login",
 	render: function (main) {
 		var form = new Form("login", [
-			{ name: "name", label: "user", check: check.required, max: 63 },
-			{ name: "password", label: "password", type: "password", check: check.required, max: 63 },
+			{ name: "name", label: "user", check: check.required },
+			{ name: "password", label: "password", type: "password", check: check.required },
 			{ name: "lang", label: "lang_select", type: "select",
 				options: LANGUAGES.map(function (l) { return [l[0], l[2], ""]; }) }
-		]);
+		], { transient: true });
 		form.set({ lang: currentLanguage() });
 		var msg = messageLine();
 		var submit = el("button.primary#login-submit", { type: "submit" }, t("login"));
@@ -133,7 +139,7 @@ PAGES.login = {
 			ev.preventDefault();
 			var bad = form.invalid();
 			if (bad) {
-				msg.say(t("err_field", bad), "error");
+				msg.say(bad, "error");
 				return;
 			}
 			var v = form.values(), chosen = Number(v.lang);
@@ -191,10 +197,10 @@ PAGES.status = {
 				return v + " % (" + r.usemem + " / " + r.totalmem + " MB)";
 			}]]);
 		var clients = el("tbody");
-		var table = el("table.list#clients", el("thead", el("tr",
+		var table = scrollBox("clients", el("table.list#clients", el("thead", el("tr",
 			["hostname", "ipaddr", "macaddr", "ipmethod", "onlinetime"].map(function (k) {
-				return el("th", t(k));
-			}))), clients);
+				return el("th", { scope: "col" }, t(k));
+			}))), clients));
 		var boxes = [["st-system", "system", system], ["st-wan", "internet", wan],
 			["st-lan", "lan", lan], ["st-wifi", "wireless", wifi], ["st-traffic", "traffic", traffic],
 			["st-clients", "clients", table]].map(function (b) {
@@ -226,8 +232,8 @@ PAGES.status = {
 		}
 
 		function refresh() {
-			if (!alive()) return;
-			step("main", { login: 1 }, function (r) {
+			if (!alive()) return null;
+			return step("main", { login: 1 }, function (r) {
 				show(banner, r.isconfig === 0);
 				[system, wan, lan, wifi].forEach(function (l) { l.fill(r); });
 			}, ["st-system", "st-wan", "st-lan", "st-wifi"]).then(function () {
@@ -246,7 +252,7 @@ PAGES.status = {
 				if (alive()) setTimeout(refresh, 5000);
 			});
 		}
-		refresh();
+		pageLoads.push(refresh());
 	}
 };
 
@@ -272,7 +278,7 @@ function wanFields(wizard) {
 			when: function (v) { return wanIs(v, [0]) || (!wizard && wanIs(v, [1, 2]) && isOn(v, "dns")); } },
 		{ name: "dns2", label: "dns2", check: check.optionalIpv4,
 			when: function (v) { return wanIs(v, [0]) || (!wizard && wanIs(v, [1, 2]) && isOn(v, "dns")); } },
-		{ name: "mtu", label: "mtu", type: "number", check: check.mtu,
+		{ name: "mtu", label: "mtu", type: "number", check: check.mtu, hint: "hint_mtu",
 			when: function (v) { return !wizard && wanIs(v, [0, 1, 2]); } },
 		{ name: "clone", label: "mac_clone", type: "check" },
 		{ name: "mac", label: "macaddr", check: check.mac, max: 17, placeholder: "00:11:22:33:44:55",
@@ -327,7 +333,7 @@ PAGES.lan = {
 			fields: [
 				{ name: "ip", label: "ipaddr", check: check.host },
 				{ name: "mask", label: "netmask", check: check.mask },
-				{ name: "server", label: "dhcp_server", type: "check" }
+				{ name: "server", label: "dhcp_server", type: "check", hint: "hint_dhcp" }
 			]
 		});
 	}
@@ -374,7 +380,7 @@ PAGES.wifi = {
 			info: infoList([["bssid", "macaddr"], ["maxsta", "max_clients"]]),
 			fields: apFields([
 				{ name: "channel", label: "channel", type: "select", options: CHANNELS_24 },
-				{ name: "bw", label: "bandwidth", type: "select",
+				{ name: "bw", label: "bandwidth", type: "select", hint: "hint_bw",
 					options: [[0, "20 MHz", ""], [2, "20/40 MHz", ""], [1, "40 MHz", ""]] },
 				{ name: "band", label: "band_mode", type: "select",
 					options: [["11ng", "802.11b/g/n", ""], ["11g", "802.11b/g", ""], ["11b", "802.11b", ""]] },
@@ -391,9 +397,9 @@ PAGES.wifi = {
 				info: infoList([["bssid", "macaddr"], ["maxsta", "max_clients"]]),
 				fields: apFields([
 					{ name: "channel", label: "channel", type: "select", options: CHANNELS_5 },
-					{ name: "bw", label: "bandwidth", type: "select", options: [[0, "40 MHz", ""], [1, "80 MHz", ""]] },
-					{ name: "txpower", label: "tx_power", type: "number",
-						check: function (v) { return /^\d{1,2}$/.test(v) && Number(v) >= 1 && Number(v) <= 30; } },
+					{ name: "bw", label: "bandwidth", type: "select", hint: "hint_bw",
+						options: [[0, "40 MHz", ""], [1, "80 MHz", ""]] },
+					{ name: "txpower", label: "tx_power", type: "number", check: check.range(1, 30) },
 					{ name: "hssid", label: "hide_ssid", type: "check" }
 				], "security", [[0, "sec_open"], [1, "sec_mixed"]]),
 				params: function (v) { return apParams(v, ["channel", "hssid", "bw", "txpower"], "security"); }
@@ -454,7 +460,7 @@ PAGES.wizard = {
 		function move(by) {
 			var bad = by > 0 && form.invalid();
 			if (bad) {
-				box.msg.say(t("err_field", bad), "error");
+				box.msg.say(bad, "error");
 				return;
 			}
 			box.msg.say("");
@@ -465,7 +471,7 @@ PAGES.wizard = {
 		function onFinish() {
 			var bad = form.invalid();
 			if (bad) {
-				box.msg.say(t("err_field", bad), "error");
+				box.msg.say(bad, "error");
 				return;
 			}
 			var v = form.values();
@@ -478,7 +484,7 @@ PAGES.wizard = {
 			});
 		}
 
-		api("wzd_conf", "get").then(function (r) {
+		pageLoads.push(api("wzd_conf", "get").then(function (r) {
 			if (!alive()) return;
 			var v = Object.assign({}, r);
 			if (r.workmode === 0) v.wanmode = 9;
@@ -489,7 +495,7 @@ PAGES.wizard = {
 			unavailable(box, err);
 			form.disable(true);
 			box.body.appendChild(el("p", el("a", { href: "#status" }, t("status"))));
-		});
+		}));
 	}
 };
 
@@ -511,7 +517,7 @@ PAGES.ddns = {
 				{ name: "pass", label: "password", type: "password", check: check.len(0, 63), max: 63,
 					when: enabled },
 				{ name: "interval", label: "ddns_interval", type: "number", when: enabled,
-					check: function (v) { return /^\d{1,5}$/.test(v); } }
+					check: check.range(0, 99999) }
 			],
 			params: function (v) {
 				return enabled(v) ? v : { enable: 0 };
@@ -556,8 +562,9 @@ function ruleList(main, alive, spec) {
 	var box = card(spec.id, spec.title);
 	var rows = el("tbody");
 	var count = 0, editing = 0; /* 0 = adding, else the 1-based position edited */
-	var heads = spec.columns.map(function (c) { return el("th", t(c[1])); });
-	var table = el("table.list", el("thead", el("tr", heads, el("th", t("enable")), el("th"))), rows);
+	var heads = spec.columns.map(function (c) { return el("th", { scope: "col" }, t(c[1])); });
+	var table = scrollBox(spec.title, el("table.list", el("thead", el("tr", heads,
+		el("th", { scope: "col" }, t("enable")), el("th", { scope: "col" }, t("action")))), rows));
 	/* The stored rule: index, enable, fields, all joined by ","; it must fit its buffer. */
 	function fits(v) {
 		var parts = [String(editing || count + 1), v.enable].concat(spec.fields.map(function (f) {
@@ -568,7 +575,8 @@ function ruleList(main, alive, spec) {
 	var fields = [{ name: "enable", label: "enable", type: "check" }].concat(spec.fields)
 		.map(function (f) {
 			if (f.name !== "name") return f;
-			return Object.assign({}, f, { check: function (v, all) { return check.ruleText(v) && fits(all); } });
+			return Object.assign({}, f, { check: ruled(function (v, all) { return check.ruleText(v) && fits(all); },
+				"rule_rule_name", MAX_RULE_CHARS) });
 		});
 	var form = new Form(spec.id + "-edit", fields);
 	var save = button("save", onSave, "primary.save");
@@ -602,7 +610,7 @@ function ruleList(main, alive, spec) {
 	function onSave() {
 		var bad = form.invalid();
 		if (bad) {
-			box.msg.say(t("err_field", bad), "error");
+			box.msg.say(bad, "error");
 			return;
 		}
 		var p = Object.assign({ act: editing ? "edit" : "add" }, form.values());
@@ -635,7 +643,7 @@ function ruleList(main, alive, spec) {
 			if (alive()) unavailable(box, err);
 		});
 	}
-	reload();
+	pageLoads.push(reload());
 }
 
 var NAME_FIELD = { name: "name", label: "rule_name", max: 63 };
@@ -660,7 +668,8 @@ PAGES.firewall = {
 		ruleList(main, alive, {
 			id: "dportfilter", title: "port_filter", list: "dportfilter_list", conf: "dportfilter_conf",
 			fields: [portField("startport", "start_port"), Object.assign(portField("endport", "end_port"), {
-				check: function (v, all) { return check.port(v) && Number(v) >= Number(all.startport); }
+				check: ruled(function (v, all) { return check.port(v) && Number(v) >= Number(all.startport); },
+					"rule_end_port") 
 			}), PROTOCOL_FIELD, NAME_FIELD],
 			columns: [["name", "rule_name"], ["startport", "start_port"], ["endport", "end_port"],
 				["protocol", "protocol", protocolName]]
@@ -688,7 +697,7 @@ PAGES.firewall = {
 		});
 		settingsCard(main, alive, {
 			id: "webrm", title: "remote_mgmt", opt: "webrm_conf",
-			fields: [{ name: "enable", label: "enable", type: "check" },
+			fields: [{ name: "enable", label: "enable", type: "check", hint: "hint_remote" },
 				{ name: "port", label: "port", type: "number", check: check.port, when: enabled }],
 			params: function (v) { return enabled(v) ? v : { enable: 0 }; }
 		});
@@ -746,8 +755,8 @@ PAGES.cellular = {
 				{ name: "username", label: "user", check: check.len(0, 63), max: 63, when: manual },
 				{ name: "password", label: "password", type: "password", check: check.len(0, 63), max: 63,
 					when: manual },
-				{ name: "pin", label: "sim_pin", check: function (v) { return /^\d{0,8}$/.test(v); },
-					max: 8, when: manual }
+				{ name: "pin", label: "sim_pin", check: ruled(function (v) { return /^\d{0,8}$/.test(v); },
+					"rule_pin"), max: 8, when: manual }
 			],
 			load: function (r, form) {
 				modem.fill(r);
@@ -777,8 +786,7 @@ PAGES.wisp = {
 				["status", "connection", function (v) { return t(v ? "connected" : "disconnected"); }]]),
 			fields: [
 				{ name: "ssid", label: "uplink_ssid", check: check.len(1, 32), max: 32 },
-				{ name: "channel", label: "channel", type: "number",
-					check: function (v) { return /^\d{1,3}$/.test(v) && Number(v) >= 1 && Number(v) <= 196; } },
+				{ name: "channel", label: "channel", type: "number", check: check.range(1, 196) },
 				{ name: "bssid", label: "macaddr", type: "info" },
 				{ name: "security", label: "security", type: "select", options: UPLINK_SECURITY },
 				{ name: "key", label: "wifi_key", type: "password", check: check.len(8, 63), max: 63,
@@ -805,10 +813,10 @@ PAGES.wisp = {
 		var survey = card("survey", "site_survey");
 		var rows = el("tbody");
 		var scan = button("scan", onScan, "scan");
-		append(survey.body, [el("table.list#aps", el("thead", el("tr",
-			["ssid", "macaddr", "channel", "signal", "security", ""].map(function (k) {
-				return el("th", k ? t(k) : "");
-			}))), rows), el("div.actions", scan)]);
+		append(survey.body, [scrollBox("site_survey", el("table.list#aps", el("thead", el("tr",
+			["ssid", "macaddr", "channel", "signal", "security", "action"].map(function (k) {
+				return el("th", { scope: "col" }, t(k));
+			}))), rows)), el("div.actions", scan)]);
 		main.appendChild(survey);
 
 		function use(ap) {
@@ -847,6 +855,8 @@ function clockText(d) {
 }
 
 /* Sends the image to the front server's upload address; onprogress(fraction). */
+var ERR_TOO_LARGE = -2; /* the front server takes images of up to 32 MiB */
+
 function uploadImage(file, onprogress) {
 	return new Promise(function (resolve, reject) {
 		var xhr = new XMLHttpRequest();
@@ -859,7 +869,7 @@ function uploadImage(file, onprogress) {
 			var code = ERR_NETWORK;
 			try { code = JSON.parse(xhr.responseText).error; } catch (e) { /* not the envelope */ }
 			if (xhr.status === 200 && code === 0) resolve();
-			else reject(new ApiError(xhr.status === 413 ? ERR_INVALID : code));
+			else reject(new ApiError(xhr.status === 413 ? ERR_TOO_LARGE : code));
 		};
 		xhr.onerror = function () { reject(new ApiError(ERR_NETWORK)); };
 		xhr.send(file);
@@ -877,7 +887,7 @@ function firmwareCard(main) {
 
 	function onUpgrade() {
 		if (!file.files.length) {
-			box.msg.say(t("err_field", t("firmware_file")), "error");
+			box.msg.say(fmt("err_rule", t("firmware_file"), t("rule_file")), "error");
 			return;
 		}
 		bar.value = 0;
@@ -897,7 +907,8 @@ function firmwareCard(main) {
 		}).then(function () {
 			waitForRestart("upgrading");
 		}, function (err) {
-			box.msg.say(errorText(err, t("firmware_file")), "error"); /* 10002: too large */
+			box.msg.say(err.code === ERR_TOO_LARGE ? fmt("err_firmware_why", t("fw_large")) :
+				errorText(err, t("firmware_file")), "error");
 		});
 	}
 }
@@ -955,6 +966,7 @@ PAGES.system = {
 		modeForm.set({ workmode: device.workmode });
 		var modeSave = button("save", function () {
 			busy(modeSave, function () { return api("workmode", "set", modeForm.values()); }).then(function () {
+				modeForm.markSaved();
 				mode.msg.say(t("saved_reboot"), "ok");
 			}, function (err) {
 				mode.msg.say(errorText(err), "error");
@@ -966,13 +978,13 @@ PAGES.system = {
 		var pw = card("account", "password_change");
 		var pwForm = new Form("account", [
 			{ name: "passwd", label: "password_new", type: "password", check: check.len(1, 31), max: 31 },
-			{ name: "again", label: "password_again", type: "password",
-				check: function (v, all) { return v === all.passwd; } }
+			{ name: "again", label: "password_again", type: "password", max: 31,
+				check: ruled(function (v, all) { return v === all.passwd; }, "rule_same") }
 		]);
 		var pwSave = button("save", function () {
 			var bad = pwForm.invalid();
 			if (bad) {
-				pw.msg.say(t("err_field", bad), "error");
+				pw.msg.say(bad, "error");
 				return;
 			}
 			busy(pwSave, function () {
@@ -980,7 +992,7 @@ PAGES.system = {
 			}).then(function () {
 				loginNotice = t("password_changed");
 				expiredShown = true;
-				go("login");
+				go("login", true);
 			}, function (err) {
 				pw.msg.say(errorText(err), "error");
 			});

@@ -29,6 +29,12 @@ function currentLanguage() {
 	return 0;
 }
 
+/* The text for key with "%1", "%2", ... replaced by the further arguments. */
+function fmt(key) {
+	var s = t(key), args = arguments;
+	return s.replace(/%(\d)/g, function (m, n) { return args[n] === undefined ? m : String(args[n]); });
+}
+
 /* ---- the router's API ------------------------------------------------------------- */
 
 var ERR_REFUSED = 10001, ERR_INVALID = 10002, ERR_LOGIN = 10007, ERR_FIRMWARE = 10011,
@@ -70,6 +76,9 @@ function api(opt, fn, params) {
 	});
 }
 
+/* Why the router's image check refused an image, by its code. */
+var FIRMWARE_REASONS = { 1: "fw_missing", 2: "fw_short", 3: "fw_magic", 4: "fw_damaged", 99: "fw_nocheck" };
+
 /* A plain message for a result code; 10002 names the field when it is known. */
 function errorText(err, field) {
 	var code = err instanceof ApiError ? err.code : ERR_NETWORK;
@@ -77,7 +86,9 @@ function errorText(err, field) {
 	case ERR_REFUSED: return t("err_refused");
 	case ERR_INVALID: return field ? t("err_field", field) : t("err_invalid");
 	case ERR_LOGIN: return t("err_login");
-	case ERR_FIRMWARE: return t("err_firmware", err.reply.errornum);
+	case ERR_FIRMWARE:
+		var why = FIRMWARE_REASONS[err.reply.errornum];
+		return why ? fmt("err_firmware_why", t(why)) : t("err_firmware", err.reply.errornum);
 	case ERR_UNAVAILABLE: return t("err_unavailable");
 	case ERR_NETWORK: return t("err_network");
 	}
@@ -90,7 +101,7 @@ function sessionExpired() {
 	if (expiredShown) return;
 	expiredShown = true;
 	loginNotice = t("err_login");
-	go("login");
+	go("login", true);
 }
 
 /* ---- DOM helpers ------------------------------------------------------------------ */
@@ -146,56 +157,98 @@ function messageLine() {
 
 /* ---- checks of values (the rules the router applies) ------------------------------ */
 
+/* A check with the rule it applies, in words: ruled(fn, key, args...). */
+function ruled(fn, key) {
+	var args = Array.prototype.slice.call(arguments, 1);
+	fn.rule = function () { return fmt.apply(null, args); };
+	return fn;
+}
+
+function isIpv4(v) {
+	var p = v.split(".");
+	return p.length === 4 && p.every(function (f) {
+		return /^\d{1,3}$/.test(f) && Number(f) <= 255;
+	});
+}
+
+/* A whole number from min to max. */
+function range(min, max) {
+	return ruled(function (v) {
+		return /^\d{1,6}$/.test(v) && Number(v) >= min && Number(v) <= max;
+	}, "rule_range", min, max);
+}
+
+/* A text of min to max characters. */
+function len(min, max) {
+	return ruled(function (v) { return v.length >= min && v.length <= max; },
+		min ? "rule_len" : "rule_len_max", min, max);
+}
+
 var check = {
-	ipv4: function (v) {
-		var p = v.split(".");
-		return p.length === 4 && p.every(function (f) {
-			return /^\d{1,3}$/.test(f) && Number(f) <= 255;
-		});
-	},
+	ipv4: ruled(isIpv4, "rule_ipv4"),
 	/* An address a device may have: no network-wide, loopback or multicast one. */
-	host: function (v) {
-		if (!check.ipv4(v)) return false;
+	host: ruled(function (v) {
+		if (!isIpv4(v)) return false;
 		var a = v.split(".").map(Number);
 		return v !== "0.0.0.0" && v !== "255.255.255.255" && a[0] !== 127 && a[0] < 224;
-	},
+	}, "rule_host"),
 	/* A netmask: ones then zeros, not all zero. */
-	mask: function (v) {
-		if (!check.ipv4(v)) return false;
+	mask: ruled(function (v) {
+		if (!isIpv4(v)) return false;
 		var bits = v.split(".").map(function (f) {
 			return ("0000000" + Number(f).toString(2)).slice(-8);
 		}).join("");
 		return /^1+0*$/.test(bits);
-	},
-	optionalIpv4: function (v) { return v === "" || check.ipv4(v); },
-	mac: function (v) { return /^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$/.test(v); },
-	port: function (v) { return /^\d{1,5}$/.test(v) && Number(v) >= 1 && Number(v) <= 65535; },
-	ssid: function (v) { return v.length >= 1 && v.length <= 31; },
-	wpaKey: function (v) { return v.length >= 8 && v.length <= 31; },
-	mtu: function (v) { return /^\d{3,4}$/.test(v) && Number(v) >= 576 && Number(v) <= 1500; },
-	required: function (v) { return v !== ""; },
+	}, "rule_mask"),
+	optionalIpv4: ruled(function (v) { return v === "" || isIpv4(v); }, "rule_ipv4_opt"),
+	mac: ruled(function (v) { return /^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$/.test(v); }, "rule_mac"),
+	port: range(1, 65535),
+	ssid: len(1, 31),
+	wpaKey: len(8, 31),
+	mtu: range(576, 1500),
+	required: ruled(function (v) { return v !== ""; }, "rule_required"),
 	/* Firewall rule fields: the rule list separates fields by "," and rules by ";". */
-	ruleText: function (v) { return v !== "" && !/[,;]/.test(v); },
-	len: function (min, max) {
-		return function (v) { return v.length >= min && v.length <= max; };
-	}
+	ruleText: ruled(function (v) { return v !== "" && !/[,;]/.test(v); }, "rule_text"),
+	len: len,
+	range: range
 };
 
 /* ---- forms ------------------------------------------------------------------------ */
 
+/* The forms of the shown page (a page switch with unsaved changes asks first). */
+var pageForms = [];
+
+/* A secret field with a show/hide switch beside it. */
+function secretField(input) {
+	var toggle = el("button.reveal", { type: "button", "aria-pressed": "false",
+		"aria-controls": input.id }, t("show"));
+	toggle.addEventListener("click", function () {
+		var shown = input.type === "password";
+		input.type = shown ? "text" : "password";
+		toggle.setAttribute("aria-pressed", String(shown));
+		toggle.textContent = t(shown ? "hide" : "show");
+	});
+	return el("span.secret", input, toggle);
+}
+
 /* A form from field descriptions:
  *   {name, label, type: text|password|number|select|check|info, options: [[value, label]],
- *    check: fn(value, values) -> bool, when: fn(values) -> bool (shown only then), hint}
- * Values are strings ("1"/"0" for check boxes). */
-function Form(id, fields) {
+ *    check: fn(value, values) -> bool (fn.rule() says the rule in words),
+ *    when: fn(values) -> bool (shown only then), hint: help text key, max: length limit}
+ * Values are strings ("1"/"0" for check boxes). A length limit is shown while the owner
+ * types and refused past it, never cut. */
+function Form(id, fields, opts) {
 	var self = this;
 	this.id = id;
 	this.fields = fields;
 	this.inputs = {};
 	this.rows = {};
+	this.errors = {};
+	this.counts = {};
 	this.node = el("div.form");
+	if (!(opts && opts.transient)) pageForms.push(this);
 	fields.forEach(function (f) {
-		var input, inputId = id + "-" + f.name;
+		var input, inputId = id + "-" + f.name, notes = [];
 		if (f.type === "select") {
 			input = el("select#" + inputId, { name: f.name });
 			self.setOptions(input, f.options || []);
@@ -206,18 +259,70 @@ function Form(id, fields) {
 		} else {
 			input = el("input#" + inputId, {
 				type: f.type || "text", name: f.name, autocomplete: "off",
-				maxLength: f.max || undefined, placeholder: f.placeholder || undefined
+				placeholder: f.placeholder || undefined, spellcheck: false
 			});
+			if (f.type === "number") input.inputMode = "numeric";
 		}
 		input.addEventListener("change", function () { self.update(); });
 		var label = el("label", { htmlFor: inputId }, t(f.label));
-		var row = el("div.row" + (f.type === "check" ? ".check" : ""), label, input,
-			f.hint ? el("small", t(f.hint)) : null);
+		var hint = f.hint ? el("small.hint#" + inputId + "-hint", t(f.hint)) : null;
+		var count = null;
+		if (f.max) {
+			count = el("small.count#" + inputId + "-count");
+			input.addEventListener("input", function () { self.counted(f); });
+		}
+		var error = el("small.err#" + inputId + "-err", { hidden: true });
+		[hint, count].forEach(function (n) { if (n) notes.push(n.id); });
+		if (notes.length) input.setAttribute("aria-describedby", notes.join(" "));
+		var row = el("div.row" + (f.type === "check" ? ".check" : ""), label,
+			f.type === "password" ? secretField(input) : input, hint, count, error);
 		self.inputs[f.name] = input;
 		self.rows[f.name] = row;
+		self.errors[f.name] = error;
 		self.node.appendChild(row);
+		if (count) {
+			self.counts[f.name] = count;
+			self.counted(f);
+		}
 	});
+	this.saved = JSON.stringify(this.values());
 }
+
+/* The length shown as the owner types; past the limit the field says so at once. */
+Form.prototype.counted = function (f) {
+	var input = this.inputs[f.name];
+	this.counts[f.name].textContent = fmt("count", input.value.length, f.max);
+	if (input.value.length > f.max) this.mark(f, fmt("rule_len_max", 0, f.max));
+	else if (this.rows[f.name].classList.contains("bad")) this.mark(f, this.problem(f, this.values()));
+};
+
+/* The rule a shown field breaks, in words, or null. */
+Form.prototype.problem = function (f, values) {
+	var v = values[f.name];
+	if (!this.visible(f.name)) return null;
+	if (f.max && v.length > f.max) return fmt("rule_len_max", 0, f.max);
+	if (f.check && !f.check(v, values)) return f.check.rule ? f.check.rule() : t("rule_invalid");
+	return null;
+};
+
+/* Marks a field invalid with its message (tied to it for screen readers), or clears it. */
+Form.prototype.mark = function (f, text) {
+	var input = this.inputs[f.name], error = this.errors[f.name];
+	var notes = (input.getAttribute("aria-describedby") || "").split(" ").filter(function (n) {
+		return n && n !== error.id;
+	});
+	this.rows[f.name].classList.toggle("bad", !!text);
+	error.textContent = text || "";
+	show(error, !!text);
+	if (text) {
+		input.setAttribute("aria-invalid", "true");
+		notes.push(error.id);
+	} else {
+		input.removeAttribute("aria-invalid");
+	}
+	if (notes.length) input.setAttribute("aria-describedby", notes.join(" "));
+	else input.removeAttribute("aria-describedby");
+};
 
 Form.prototype.setOptions = function (select, options) {
 	var keep = select.value;
@@ -250,6 +355,21 @@ Form.prototype.set = function (values) {
 		}
 	});
 	this.update();
+	this.fields.forEach(function (f) {
+		if (f.max) self.counted(f);
+	});
+	this.markSaved();
+};
+
+/* What the fields hold now counts as saved. */
+Form.prototype.markSaved = function () {
+	this.saved = JSON.stringify(this.values());
+};
+
+/* Changed since shown or saved, while the form is on the screen. */
+Form.prototype.dirty = function () {
+	return this.node.isConnected && this.node.offsetParent !== null &&
+		JSON.stringify(this.values()) !== this.saved;
 };
 
 Form.prototype.values = function () {
@@ -276,20 +396,19 @@ Form.prototype.update = function () {
 	if (this.onupdate) this.onupdate(values);
 };
 
-/* The label of the first shown field whose check fails (and marks it), or null. */
+/* "label: rule" of the first shown field that breaks its rule, or null; every such
+ * field is marked and the first takes the focus. */
 Form.prototype.invalid = function () {
-	var values = this.values(), bad = null, self = this;
+	var values = this.values(), first = null, self = this;
 	this.fields.forEach(function (f) {
-		var row = self.rows[f.name];
-		row.classList.remove("bad");
-		if (bad || !f.check || !self.visible(f.name)) return;
-		if (!f.check(values[f.name], values)) {
-			bad = t(f.label);
-			row.classList.add("bad");
+		var text = self.problem(f, values);
+		self.mark(f, text);
+		if (text && !first) {
+			first = fmt("err_rule", t(f.label), text);
 			self.inputs[f.name].focus();
 		}
 	});
-	return bad;
+	return first;
 };
 
 Form.prototype.disable = function (off) {
@@ -306,10 +425,16 @@ var NAV = ["status", "wizard", "wan", "lan", "wifi", "wisp", "cellular", "vpn", 
 var device = { is5g: 0, workmode: 1 };
 var loginNotice = "";
 var pageToken = 0; /* changes with every page switch; timers of older pages stop */
+var pageLoads = []; /* what the shown page reads before it shows its cards */
 
-function go(name) {
-	if (location.hash !== "#" + name) location.hash = name;
-	else render();
+/* Shows page name; forced, it does not ask about unsaved changes (the login is gone). */
+function go(name, forced) {
+	if (location.hash !== "#" + name) {
+		leaving = !!forced;
+		location.hash = name;
+	} else {
+		render();
+	}
 }
 
 /* A card: a titled box with a message line. */
@@ -338,18 +463,66 @@ function busy(btn, fn) {
 	});
 }
 
-/* In-page question with OK and Cancel; resolves true or false. */
+/* Announces a state change (saving, saved, failed, waiting) to screen readers. */
+function announce(text) {
+	var live = document.getElementById("live");
+	live.textContent = "";
+	setTimeout(function () { live.textContent = text; }, 50);
+}
+
+/* Shows a modal dialog (role dialog, labelled by its first paragraph): the rest of the
+ * page is inert, the focus moves in and stays inside, Escape calls onescape (when given),
+ * and closing gives the focus back. Returns the function that closes it. */
+function modal(id, content, onescape) {
+	var before = document.activeElement;
+	var text = content[0];
+	text.id = id + "-text";
+	var box = el("div.dialog", { role: "dialog", "aria-modal": "true", "aria-labelledby": text.id,
+		tabindex: "-1" }, content);
+	var overlay = el("div.overlay#" + id, box);
+	var rest = [document.querySelector("header"), document.getElementById("main")];
+	overlay.addEventListener("keydown", function (ev) {
+		if (ev.key === "Escape" && onescape) {
+			ev.preventDefault();
+			onescape();
+		} else if (ev.key === "Tab") {
+			var stops = box.querySelectorAll("button:not([disabled])");
+			if (!stops.length) {
+				ev.preventDefault();
+				return;
+			}
+			var first = stops[0], last = stops[stops.length - 1];
+			if (ev.shiftKey && (document.activeElement === first || document.activeElement === box)) {
+				ev.preventDefault();
+				last.focus();
+			} else if (!ev.shiftKey && document.activeElement === last) {
+				ev.preventDefault();
+				first.focus();
+			}
+		}
+	});
+	rest.forEach(function (n) { n.inert = true; });
+	document.body.appendChild(overlay);
+	(box.querySelector("button") || box).focus();
+	return function () {
+		rest.forEach(function (n) { n.inert = false; });
+		if (overlay.parentNode) overlay.parentNode.removeChild(overlay);
+		if (before && before.isConnected) before.focus();
+	};
+}
+
+/* In-page question with OK and Cancel; resolves true or false (Escape: false). */
 function ask(text) {
 	return new Promise(function (resolve) {
-		var dlg;
+		var closeDialog;
 		function close(answer) {
-			document.body.removeChild(dlg);
+			closeDialog();
 			resolve(answer);
 		}
-		dlg = el("div.overlay#ask", el("div.dialog", el("p", text),
+		closeDialog = modal("ask", [el("p", text),
 			el("div.actions", button("ok", function () { close(true); }, "primary.yes"),
-				button("cancel", function () { close(false); }, "no"))));
-		document.body.appendChild(dlg);
+				button("cancel", function () { close(false); }, "no"))],
+			function () { close(false); });
 	});
 }
 
@@ -358,8 +531,8 @@ function ask(text) {
 function waitForRestart(textKey) {
 	var token = ++pageToken, start = Date.now();
 	var info = el("p.count");
-	var dlg = el("div.overlay#restart", el("div.dialog", el("p", t(textKey)), info));
-	document.body.appendChild(dlg);
+	modal("restart", [el("p", t(textKey)), info]);
+	announce(t(textKey));
 	function tick() {
 		if (token !== pageToken) return;
 		info.textContent = t("waiting", Math.round((Date.now() - start) / 1000));
@@ -369,7 +542,7 @@ function waitForRestart(textKey) {
 			if (token !== pageToken) return;
 			if (err.code === ERR_LOGIN) {
 				loginNotice = t("restarted");
-				go("login");
+				go("login", true);
 			} else {
 				setTimeout(tick, 2000);
 			}
@@ -377,6 +550,29 @@ function waitForRestart(textKey) {
 	}
 	expiredShown = true; /* the login page comes from here, with its own notice */
 	setTimeout(tick, 3000);
+}
+
+/* A page with changes not saved yet. */
+function unsaved() {
+	return pageForms.some(function (f) { return f.dirty(); });
+}
+
+var shownPage = null, leaving = false;
+
+/* A page switch by the address: with unsaved changes it asks first. */
+function onHashChange() {
+	var name = location.hash.slice(1) || "status";
+	if (leaving || shownPage === null || name === shownPage || !unsaved()) {
+		leaving = false;
+		render();
+		return;
+	}
+	history.replaceState(null, "", "#" + shownPage); /* stays here until answered */
+	ask(t("leave_ask")).then(function (yes) {
+		if (!yes) return;
+		leaving = true;
+		location.hash = name;
+	});
 }
 
 function render() {
@@ -387,6 +583,11 @@ function render() {
 	Array.prototype.forEach.call(document.querySelectorAll(".overlay"), function (o) {
 		o.parentNode.removeChild(o); /* a question or a wait of the page left behind */
 	});
+	main.inert = false;
+	document.querySelector("header").inert = false;
+	pageForms = [];
+	shownPage = name;
+	menu(false);
 	var nav = document.getElementById("nav");
 	document.body.classList.toggle("out", name === "login");
 	document.body.setAttribute("data-page", name);
@@ -396,7 +597,25 @@ function render() {
 	if (name !== "login") expiredShown = false;
 	document.title = t("title") + " - " + t(PAGES[name].title);
 	main.appendChild(el("h1", t(PAGES[name].title)));
+	/* The cards show once they have read their values (or after 3 s), all at once:
+	 * fields that appear with the values do not push the page about. */
+	pageLoads = [];
+	main.classList.add("loading");
+	main.setAttribute("aria-busy", "true");
 	PAGES[name].render(main, function () { return token === pageToken; });
+	function ready() {
+		if (token !== pageToken) return;
+		main.classList.remove("loading");
+		main.removeAttribute("aria-busy");
+	}
+	Promise.all(pageLoads).then(ready, ready);
+	setTimeout(ready, 3000);
+}
+
+/* Opens or closes the menu (folded on phones). */
+function menu(open) {
+	document.getElementById("menu").setAttribute("aria-expanded", String(open));
+	document.querySelector("header").classList.toggle("open", open);
 }
 
 function start() {
@@ -406,7 +625,17 @@ function start() {
 	NAV.forEach(function (name) {
 		nav.appendChild(el("a", { href: "#" + name }, t(PAGES[name].title)));
 	});
-	window.addEventListener("hashchange", render);
+	var toggle = document.getElementById("menu");
+	toggle.textContent = t("menu");
+	toggle.addEventListener("click", function () {
+		menu(toggle.getAttribute("aria-expanded") !== "true");
+	});
+	window.addEventListener("hashchange", onHashChange);
+	window.addEventListener("beforeunload", function (ev) {
+		if (!unsaved()) return;
+		ev.preventDefault();
+		ev.returnValue = "";
+	});
 	api("mininfo", "get").then(function (r) {
 		device = r;
 	}, function () { /* the pages report an unreachable router themselves */ }).then(render);
