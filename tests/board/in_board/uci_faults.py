@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """uci_faults.py: faults during UCI commits, run inside a board; prints what
-happened as JSON for tests/board/test_faults.py to judge.
+happened as JSON for tests/board/product/test_faults.py to judge.
 
     uci_faults.py kill N         `uci commit` and `nvtool commit` killed (SIGKILL)
                                  after random delays, N times each

@@ -3,7 +3,7 @@
 and prints, as JSON, what readers and the following commands see each time.
 
 Runs inside a board only (it uses the default save dir /tmp/.uci and a
-scratch config dir); tests/board/test_uci.py runs it and judges the result.
+scratch config dir); tests/board/product/test_uci.py runs it and judges the result.
 Each kill point is "NAME#N", the N-th call of system call NAME, where strace
 delivers SIGKILL before the call runs. After the kill it records the package
 file, `uci show` and `uci changes`, then runs a further `uci add_list` and

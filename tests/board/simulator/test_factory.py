@@ -11,7 +11,7 @@ import shlex
 
 import pytest
 
-REPO = pathlib.Path(__file__).resolve().parents[2]
+REPO = pathlib.Path(__file__).resolve().parents[3]
 ROOTFS = REPO / "sim" / "rootfs"
 CONFIG_DIR = ROOTFS / "etc" / "config"
 TABLES = REPO / "libnvtrans" / "tables.cc"

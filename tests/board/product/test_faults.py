@@ -17,7 +17,7 @@ FULL = os.environ.get("NEX_FAULT_FULL") == "1"
 KILLS = 1000 if FULL else 40
 ROUNDS = 200 if FULL else 15
 POWER_CUTS = 20 if FULL else 3
-SCRIPT = Path(__file__).with_name("uci_faults.py")
+SCRIPT = Path(__file__).parents[1] / "in_board" / "uci_faults.py"
 
 
 def faults(board, *args, timeout=900):

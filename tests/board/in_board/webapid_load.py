@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """webapid_load.py: load on the web daemon from inside a board; prints what the
-clients saw as JSON for tests/board/test_load.py to judge.
+clients saw as JSON for tests/board/product/test_load.py to judge.
 
     webapid_load.py busy CLIENTS SECONDS      CLIENTS clients, each sending one
                                               request per connection, back to back

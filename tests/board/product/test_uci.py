@@ -70,7 +70,7 @@ FINAL = ("\nconfig iface 'lan'\n\tlist dns 'one'\n\tlist dns 'two'\n\tlist dns '
 def kill_points(module_board):
     """uci_kill_points.py run once in the board: `uci commit` killed at each
     of its system calls, and at each call of the commit that recovers."""
-    script = Path(__file__).with_name("uci_kill_points.py")
+    script = Path(__file__).parents[1] / "in_board" / "uci_kill_points.py"
     r = module_board.exec("/usr/bin/python3", script, timeout=900)
     assert r.returncode == 0, r.stderr
     result = json.loads(r.stdout)

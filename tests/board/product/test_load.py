@@ -23,7 +23,7 @@ import pytest
 from conftest import build_dir
 
 FULL = os.environ.get("NEX_LOAD_FULL") == "1"
-SCRIPT = Path(__file__).with_name("webapid_load.py")
+SCRIPT = Path(__file__).parents[1] / "in_board" / "webapid_load.py"
 CAP = 256
 LATENCY_MS = 100
 
