@@ -6,6 +6,8 @@ from pathlib import Path
 
 import pytest
 
+from simboard import uciconf
+
 
 def test_show_lists_factory_wireless(module_board):
     r = module_board.exec("uci", "show", "wireless")
@@ -58,6 +60,47 @@ def test_malformed_package_fails_alone(module_board):
         assert b.exec("uci", "set", "broken.x.ok=2").returncode == 1
     finally:
         b.exec("rm", "-f", "/etc/config/broken")
+
+
+# Texts the board's own reader (simboard.uciconf, which its network, DHCP and
+# firewall services apply) must read exactly as the store does.
+READER_CASES = [
+    "config iface 'lan'\n\toption proto 'static'\n\tlist dns 'a'\n\tlist dns \"b c\"\n",
+    "config iface 'lan'\n\toption ipaddr 192.168.1.1#old address\n",  # '#' ends a word
+    "config iface 'lan'\n\toption name 'a'#c\n\toption x y # z\n",
+    "config iface 'lan'\n\toption name 'never closed\nconfig iface 'wan'\n",  # unreadable
+    'config iface \'lan\'\n\toption name "never closed\n',
+    'config iface \'lan\'\n\toption a "x\\ny\\$z\\"q"\n\toption b x\\ y\n',
+    "config iface\n\toption a 'it'\\''s'\n\nconfig iface\n\toption a 2\n",
+    "config iface 'lan'\n\toption a 'two\nlines'\n",
+]
+
+
+def shown(package, pkg):
+    """The package as `uci show` prints it."""
+    def quote(v):
+        return "'" + v.replace("'", "'\\''") + "'"
+    lines, index = [], {}
+    for sec in package.sections:
+        i = index[sec.type] = index.get(sec.type, -1) + 1
+        path = f"{pkg}.{sec.name}" if sec.name else f"{pkg}.@{sec.type}[{i}]"
+        lines.append(f"{path}={sec.type}\n")
+        for name, v in sec.options.items():
+            v = " ".join(map(quote, v)) if isinstance(v, list) else quote(v)
+            lines.append(f"{path}.{name}={v}\n")
+    return "".join(lines)
+
+
+def test_board_reader_reads_packages_as_the_store_does(module_board):
+    b = module_board
+    b.exec("mkdir", "-p", "/tmp/reader")
+    for i, text in enumerate(READER_CASES):
+        pkg = f"reader{i}"
+        b.write(f"/tmp/reader/{pkg}", text)
+        r = b.exec("uci", "-c", "/tmp/reader", "show", pkg)
+        store = r.stdout if r.returncode == 0 else ""
+        assert shown(uciconf.parse_or_empty(text), pkg) == store, (text, r.stderr)
+    b.exec("rm", "-rf", "/tmp/reader")
 
 
 # What the staged changes of uci_kill_points.py make of its package, followed
