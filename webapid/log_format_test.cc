@@ -57,10 +57,8 @@ TEST(LogFormat, OtherFormatsGiveWhatVsnprintfGives)
 {
     const char *null_text = nullptr;
     Pair cases[] = {
-        both(64, "%x|%5d|%u", 255u, 7, 3u),
-        both(64, "%.*s|%c", 2, "abc", 'z'),
-        both(64, "%lu %lld", 4ul, 5ll),
-        both(8, "%5d and more", 123),
+        both(64, "%x|%5d|%u", 255u, 7, 3u), both(64, "%.*s|%c", 2, "abc", 'z'),
+        both(64, "%lu %lld", 4ul, 5ll),     both(8, "%5d and more", 123),
         both(64, "%s", null_text),
     };
     for (const Pair &c : cases) {

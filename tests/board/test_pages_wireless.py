@@ -187,12 +187,21 @@ def test_guest_network_on_off_and_limits(board):
     assert api(board, "guest_ap", enable="2")["reboot"] == 1
     assert (nvram(board, "DisabledGuest"), nvram(board, "SSID1Guest")) == ("1", "Visitors")
 
-    for change in ({"encrypt": "3"}, {"encrypt": "-1"}, {"encrypt": None}, {"ssid": "s" * 32},
+    for change in ({"encrypt": "-1"}, {"encrypt": None}, {"ssid": "s" * 32},
                    {"ssid": ""}, {"key": "k" * 7}, {"key": "k" * 32}, {"key": None},
-                   {"enable": None}):
+                   {"enable": None}, {"encrypt": "3", "key": "k" * 7}, {"encrypt": "3", "ssid": ""}):
         assert api(board, "guest_ap", **{**GUEST, **change})["error"] == 10002, change
     assert staged(board) == ""
     assert api(board, "guest_ap", "get")["enable"] == "0"
+
+    # A code of 3 and above switches it on and keeps its SSID and security.
+    kept = ("SSID1Guest", "AuthModeGuest", "EncrypTypeGuest", "WPAPSK1Guest")
+    for code in ("3", "7"):
+        assert api(board, "guest_ap", enable="0")["error"] == 0
+        assert api(board, "guest_ap", **{**GUEST, "ssid": "Other", "encrypt": code,
+                                          "key": "other-key"})["error"] == 0
+        assert [nvram(board, n) for n in ("DisabledGuest", *kept)] == [
+            "0", "Visitors", "OPEN", "none", "guest-key"], code
     for key in ("k" * 8, "k" * 31):
         assert api(board, "guest_ap", **{**GUEST, "ssid": "s" * 31, "key": key})["error"] == 0
         assert api(board, "guest_ap", "get")["key"] == key
