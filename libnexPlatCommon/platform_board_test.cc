@@ -345,7 +345,7 @@ TEST(DefaultRestore, CrlfFileWithCommentsAndEmptyValues)
     EXPECT_THAT(read_file("/etc/config/system"), HasSubstr("option hostname 'My=Router'\n"));
     const std::string network = read_file("/etc/config/network");
     EXPECT_THAT(network, HasSubstr("option proto 'dhcp'\n"));
-    EXPECT_THAT(network, HasSubstr("option dns ''\n"));
+    EXPECT_THAT(network, Not(HasSubstr("option dns '")));  // an empty value deletes
 }
 
 TEST(DefaultRestore, RefusesFilesWithoutHeader)

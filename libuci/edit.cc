@@ -37,6 +37,13 @@ void refresh(uci_context &ctx, uci_ptr &ptr)
 
 int set(uci_context &ctx, uci_ptr &ptr)
 {
+    // An empty value deletes the option (or section); deleting what does not
+    // exist is then no error.
+    if (ptr.value && !*ptr.value) {
+        if (!ptr.section) return fail(ctx, UCI_ERR_INVAL);
+        if (ptr.option ? !ptr.o : !ptr.s) return ok(ctx);
+        return remove(ctx, ptr);
+    }
     if (int rc = check(ctx, ptr, true)) return rc;
     if (!ptr.section) return fail(ctx, UCI_ERR_INVAL);
     if (ptr.option && !ptr.s) return fail(ctx, UCI_ERR_NOTFOUND);

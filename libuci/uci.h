@@ -98,8 +98,9 @@ UCI_API int uci_lookup_ptr(struct uci_context *ctx, struct uci_ptr *ptr, char *s
 
 /*
  * Changes; each applies to the loaded tree and is recorded for uci_save.
- * uci_set: with an option, sets it to ptr->value (an empty value is stored
- * as the empty string); UCI_ERR_NOTFOUND when its section is missing.
+ * uci_set: with an option, sets it to ptr->value; UCI_ERR_NOTFOUND when its
+ * section is missing. An empty value deletes the option (or, without an
+ * option, the section); one that does not exist is then no error.
  * Without an option, creates the named section of type ptr->value, or
  * changes the type of an existing one. Values longer than 16384 bytes,
  * invalid names (letters, digits, '_') and types are UCI_ERR_INVAL.

@@ -69,6 +69,17 @@ int Cli::usage()
     return kUsageStatus;
 }
 
+const char *Cli::batch_line_problem(const std::vector<std::string> &args) const
+{
+    for (const auto &c : kCommands) {
+        if (args[0] != c.name || args[0] == "batch") continue;
+        size_t n = args.size() - 1;
+        if (n < c.min_args) break;
+        return n > c.max_args ? "Too many arguments" : nullptr;
+    }
+    return "Unknown command";
+}
+
 int Cli::run(const std::vector<std::string> &args)
 {
     if (args.empty()) return usage();

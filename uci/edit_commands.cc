@@ -13,15 +13,11 @@
 namespace uci {
 namespace {
 
-// "uci set p.s.o=" deletes the option (or section), as operators expect;
-// deleting what does not exist is then no error.
+// "uci set p.s.o=" deletes the option (or section), as the library's set does.
 int set_or_delete(uci_context &ctx, uci_ptr &ptr)
 {
     if (!ptr.value) return fail(ctx, UCI_ERR_INVAL);
-    if (*ptr.value) return set(ctx, ptr);
-    if (!ptr.section) return fail(ctx, UCI_ERR_INVAL);
-    if (ptr.option ? !ptr.o : !ptr.s) return ok(ctx);
-    return remove(ctx, ptr);
+    return set(ctx, ptr);
 }
 
 int run_edit(uci_context &ctx, const std::string &cmd, uci_ptr &ptr)

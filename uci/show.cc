@@ -123,8 +123,16 @@ int cmd_get(Cli &cli, const std::vector<std::string> &args)
     } else if (ptr.o->type == UCI_TYPE_STRING) {
         line = ptr.o->value;
     } else {
-        for (size_t i = 0; i < ptr.o->items.size(); ++i)
-            line += (i ? " " : "") + ptr.o->items[i];
+        // Items separated by blanks; one holding a blank, tab or line break is
+        // put in single quotes (as it is, without escapes) to show where it ends.
+        for (size_t i = 0; i < ptr.o->items.size(); ++i) {
+            const std::string &item = ptr.o->items[i];
+            if (i) line += ' ';
+            if (item.find_first_of(" \t\r\n") != std::string::npos)
+                line += "'" + item + "'";
+            else
+                line += item;
+        }
     }
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), cli.out);

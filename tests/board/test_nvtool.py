@@ -46,6 +46,14 @@ def test_unset_deletes_an_existing_option(board):
     assert board.exec("uci", "-q", "get", "network.wan.mtu").returncode != 0
     assert board.exec("nvtool", "unset", "wanMTU").returncode == 255
 
+    # An empty value deletes the option too (the store's set does): it reads
+    # back as missing, a blank with status 0, not as "get error!".
+    board.exec("uci", "set", "network.wan.mtu=1400")
+    r = board.exec("nvtool", "set", "wanMTU=", "get", "wanMTU")
+    assert (r.returncode, r.stdout.endswith("\n'wanMTU'=\n \n")) == (0, True), r.stdout
+    assert "get error" not in r.stdout
+    assert board.exec("uci", "-q", "get", "network.wan.mtu").returncode != 0
+
 
 def test_argument_errors_stop_with_usage(board):
     cases = [

@@ -1,0 +1,40 @@
+#!/bin/sh
+# test-platform.sh: the firmware build (-DNEX_PLATFORM_UCI=ON) on the
+# platform's own UCI store, as the router runs it.
+#
+# 1. Builds the platform's libuci, `uci` and libubox from the archives in
+#    NEX_PLATFORM_SOURCES (default ../shared/platform beside the repository)
+#    into PLATFORM_BUILD/platform-uci (scripts/platform-uci.sh).
+# 2. Builds the project against them in PLATFORM_BUILD (default build-platform).
+# 3. Compares our `uci` command (NEX_BUILD, default build) with the platform's
+#    on generated configurations and command sequences (tests/platform).
+# 4. Runs the board tests that go through the store with that build and the
+#    platform's `uci` in the board (NEX_UCI: its directory comes first on the
+#    board's PATH).
+# Without the archives it says so and succeeds.
+set -e
+cd "$(dirname "$0")/.."
+sources=${NEX_PLATFORM_SOURCES:-../shared/platform}
+build=${PLATFORM_BUILD:-build-platform}
+ours=$(realpath "${NEX_BUILD:-build}")
+jobs=${JOBS:-$(nproc)}
+python=${PYTHON:-/usr/bin/python3}
+if ! ls "$sources"/uci-*.tar.gz "$sources"/libubox-*.tar.gz >/dev/null 2>&1; then
+  echo "test-platform: no platform sources (uci-*.tar.gz, libubox-*.tar.gz) in $sources: skipped"
+  exit 0
+fi
+scripts/platform-uci.sh "$sources" "$build/platform-uci"
+root=$(realpath "$build/platform-uci/root")
+cmake -S . -B "$build" -DNEX_PLATFORM_UCI=ON -DBUILD_TESTING=OFF \
+  -DNEX_UCI_INCLUDE_DIR="$root/include" -DNEX_UCI_LIBRARY="$root/lib/libuci.so" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+NEX_BUILD=$ours NEX_PLATFORM_UCI_CMD=$root/bin/uci \
+  $python -m pytest -q -p no:cacheprovider tests/platform
+
+# The board tests of the pages, webapid, nvtool, sysctld and the network.
+# shellcheck disable=SC2086
+NEX_BUILD=$(realpath "$build") NEX_UCI=$root \
+  $python -m pytest -q -p no:cacheprovider -n "${TEST_JOBS:-$jobs}" ${PLATFORM_BOARD_TESTS:-\
+  tests/board/test_nvtool.py tests/board/test_sysctld.py tests/board/test_net.py \
+  tests/board/test_webapid.py tests/board/test_pages_*.py}
