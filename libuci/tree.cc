@@ -82,12 +82,13 @@ uci_section *find_section_by_index(uci_package &pkg, std::string_view type, long
     if (index < 0) {
         long n = 0;
         for (const auto &s : pkg.sections)
-            n += s.type == type;
+            n += type.empty() || s.type == type;
         index += n;
         if (index < 0) return nullptr;
     }
+    // An empty type counts every section.
     for (auto &s : pkg.sections)
-        if (s.type == type && index-- == 0) return &s;
+        if ((type.empty() || s.type == type) && index-- == 0) return &s;
     return nullptr;
 }
 

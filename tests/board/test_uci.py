@@ -38,8 +38,10 @@ def test_add_appends_section_with_next_index(module_board):
     name = r.stdout.strip()
     assert re.fullmatch(r"cfg[0-9a-f]{6}", name)
     assert b.exec("uci", "set", "firewall.@redirect[-1].name=web").returncode == 0
+    # One section is shown under its real name, a whole package numbers them.
     shown = b.exec("uci", "show", f"firewall.@redirect[{count}]").stdout
-    assert shown == f"firewall.@redirect[{count}]=redirect\nfirewall.@redirect[{count}].name='web'\n"
+    assert shown == f"firewall.{name}=redirect\nfirewall.{name}.name='web'\n"
+    assert f"firewall.@redirect[{count}].name='web'\n" in b.exec("uci", "show", "firewall").stdout
     assert b.exec("uci", "-X", "get", f"firewall.{name}.name").stdout == "web\n"
     b.exec("uci", "revert", "firewall")
 
