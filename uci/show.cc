@@ -105,6 +105,7 @@ int cmd_show(Cli &cli, const std::vector<std::string> &args)
     if (lookup_existing(cli, ref, ptr)) return cli.error();
     // One section or option is shown under its real name; only whole
     // packages number their anonymous sections.
+    const bool extended = cli.extended_show;
     if (ptr.s) cli.extended_show = false;
     if (ptr.o)
         show_option(cli, section_prefix(cli, *ptr.s), *ptr.o);
@@ -112,6 +113,7 @@ int cmd_show(Cli &cli, const std::vector<std::string> &args)
         show_section(cli, *ptr.s);
     else
         show_package(cli, *ptr.p);
+    cli.extended_show = extended;  // (a batch goes on)
     return 0;
 }
 
@@ -131,12 +133,12 @@ int cmd_get(Cli &cli, const std::vector<std::string> &args)
         line = ptr.o->value;
     } else {
         // Items separated by blanks; one holding a blank, tab or line break is
-        // put in single quotes (as it is, without escapes) to show where it ends.
+        // quoted as show quotes values, to show where it ends.
         for (size_t i = 0; i < ptr.o->items.size(); ++i) {
             const std::string &item = ptr.o->items[i];
             if (i) line += ' ';
             if (item.find_first_of(" \t\r\n") != std::string::npos)
-                line += "'" + item + "'";
+                append_quoted(line, item);
             else
                 line += item;
         }

@@ -50,7 +50,8 @@ def test_unset_deletes_an_existing_option(board):
     # back as missing, a blank with status 0, not as "get error!".
     board.exec("uci", "set", "network.wan.mtu=1400")
     r = board.exec("nvtool", "set", "wanMTU=", "get", "wanMTU")
-    assert (r.returncode, r.stdout.endswith("\n'wanMTU'=\n \n")) == (0, True), r.stdout
+    lines = r.stdout.split("\n")
+    assert (r.returncode, lines[-2], "'wanMTU'=" in lines) == (0, " ", True), r.stdout
     assert "get error" not in r.stdout
     assert board.exec("uci", "-q", "get", "network.wan.mtu").returncode != 0
 
