@@ -112,6 +112,17 @@ def test_ap_limits(module_board, change, error):
         assert api(board, "wifi_ap", "get")["ssid"] == params["ssid"]
 
 
+def set_5g(board, **params):
+    """A 5 GHz write, then the wait until its network restart has finished (the
+    restart drops the LAN addresses for a moment, resetting a request then; the
+    action plan starts the DHCP server after it)."""
+    started = board.actions().count("dnsmasq start")
+    reply = api(board, "wifi_ap5g", **params)
+    board.wait_for(lambda: board.actions().count("dnsmasq start") > started, 20,
+                   "the network restart")
+    return reply
+
+
 def test_ap5g_read_write_and_limits(board):
     login(board)
     assert call(board, "wifi_ap5g", "get") == [
@@ -127,14 +138,14 @@ def test_ap5g_read_write_and_limits(board):
                         ("WifiMode5G", "ap")):
         assert nvram(board, name) == value, name
     wait_message(board, 401)
-    board.wait_action("network restart")
+    board.wait_action("dnsmasq start")  # the network restart has finished
     assert call(board, "wifi_ap5g", "get")[3:-2] == [
         ("index", 1), ("enable", 1), ("ssid", "Home5"), ("channel", 149), ("hssid", 0),
         ("bw", 0), ("txpower", 17), ("maxsta", 32), ("security", 1), ("key", "secret-key5")]
-    assert api(board, "wifi_ap5g", **{**AP5G, "bw": "1"})["error"] == 0
+    assert set_5g(board, **{**AP5G, "bw": "1"})["error"] == 0
     assert api(board, "wifi_ap5g", "get")["bw"] == 1
 
-    assert api(board, "wifi_ap5g", **{**AP5G, "security": "0", "key": None})["error"] == 0
+    assert set_5g(board, **{**AP5G, "security": "0", "key": None})["error"] == 0
     assert nvram(board, "EncrypType5G") == "none"
     assert "key" not in api(board, "wifi_ap5g", "get")
 
@@ -144,7 +155,7 @@ def test_ap5g_read_write_and_limits(board):
     assert staged(board) == ""
     assert nvram(board, "EncrypType5G") == "none"
 
-    assert api(board, "wifi_ap5g", enable="0")["reboot"] == 1
+    assert set_5g(board, enable="0")["reboot"] == 1
     assert (nvram(board, "WifiMode5G"), api(board, "wifi_ap5g", "get")["enable"]) == (
         "disabled", 0)
 
