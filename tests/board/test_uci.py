@@ -97,8 +97,9 @@ def test_commit_killed_at_any_call_leaves_old_or_new_state(kill_points):
         # A save and a commit afterwards apply every change exactly once.
         assert (o["later_status"], o["commit_status"]) == (0, 0), where
         assert o["final"] == FINAL, where
+    # (changes names the added section by its generated name)
     assert ref["staged_changes"] == ("net.lan.dns+='two'\nnet.lan.proto='dhcp'\n"
-                                     "net.@host[0]='host'\nnet.@host[0].name='h'\n")
+                                     "net.cfg02fe63='host'\nnet.cfg02fe63.name='h'\n")
 
 
 def test_next_commit_removes_what_a_killed_commit_left(kill_points):
