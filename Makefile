@@ -13,7 +13,8 @@ MIPS_BUILD   ?= build-mips
 MIPS_SYSROOT ?= build-mips-sysroot
 DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips test-mips-ci install fuzz audit
+.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips test-mips-ci install fuzz \
+  audit test-platform
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -103,6 +104,14 @@ test-mips-ci: mips
 	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
 	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_CI_BOARD_TESTS)
 
+# The firmware build (-DNEX_PLATFORM_UCI=ON) on the platform's own UCI store,
+# built from the archives in ../shared/platform (skipped without them): our
+# `uci` compared with the platform's on generated cases, then the board tests
+# of the pages, webapid, nvtool, sysctld and the network with the platform's
+# library and command in the board (scripts/test-platform.sh).
+test-platform: build
+	JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) PYTHON=$(PYTHON) scripts/test-platform.sh
+
 # The firmware's files under DESTDIR (see cmake/Install.cmake).
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
@@ -111,12 +120,16 @@ install: build
 # libFuzzer targets (fuzz/) built with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz, each run for FUZZ_SECONDS; fails on
 # any finding. Not part of `make test`.
+# Then our `uci` against the platform's on UCI_DIFF_CASES generated cases
+# (where ../shared/platform is present).
 FUZZ_SECONDS ?= 60
-fuzz:
+UCI_DIFF_CASES ?= 50000
+fuzz: build
 	@scripts/deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DNEX_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+	NEX_UCI_DIFF_CASES=$(UCI_DIFF_CASES) PYTHON=$(PYTHON) scripts/test-platform.sh diff
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz $(MIPS_BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz $(MIPS_BUILD) build-platform

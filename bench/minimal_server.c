@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < n; ++i) {
             int fd = ready[i].data.fd;
             if (fd != listener) {
-                answer(fd);  /* the close takes it out of the set */
+                answer(fd); /* the close takes it out of the set */
                 continue;
             }
             int conn;

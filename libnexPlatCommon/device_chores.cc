@@ -28,7 +28,15 @@ extern "C" int checkFirmwarePlatformlib(void)
         base::UniqueFile f = base::open_file(kCheckResult, "r");
         if (!f) return kNoResult;
         char line[256] = {};
-        if (!std::fgets(line, sizeof line, f.get())) return 0;
+        if (!std::fgets(line, sizeof line, f.get())) return kNoResult;
+        // Only a number is a result. A checker that died before it could
+        // write its code leaves an empty line (or none): that is no result,
+        // never an accepted image.
+        const char *p = line;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == '-' || *p == '+') ++p;
+        if (*p < '0' || *p > '9') return kNoResult;
         return base::decimal_int(line);
     });
 }

@@ -345,7 +345,7 @@ TEST(DefaultRestore, CrlfFileWithCommentsAndEmptyValues)
     EXPECT_THAT(read_file("/etc/config/system"), HasSubstr("option hostname 'My=Router'\n"));
     const std::string network = read_file("/etc/config/network");
     EXPECT_THAT(network, HasSubstr("option proto 'dhcp'\n"));
-    EXPECT_THAT(network, HasSubstr("option dns ''\n"));
+    EXPECT_THAT(network, Not(HasSubstr("option dns '")));  // an empty value deletes
 }
 
 TEST(DefaultRestore, RefusesFilesWithoutHeader)
@@ -429,6 +429,12 @@ TEST(FirmwareCheck, ResultOfTheChecker)
     EXPECT_EQ(checkFirmwarePlatformlib(), 0);
     ctl("fwverify", "3\n");  // a valid image the checker refuses all the same
     EXPECT_EQ(checkFirmwarePlatformlib(), 3);
+    // A checker that leaves no number (killed, or its own program failed to
+    // run, as under load): no result, never an accepted image.
+    for (const char *result : {"\n", "", "x\n"}) {
+        ctl("fwverify", result);
+        EXPECT_EQ(checkFirmwarePlatformlib(), 99) << '"' << result << '"';
+    }
     // A checker that cannot leave its result: the file stays missing.
     unlink("/tmp/chkfirm");
     ASSERT_EQ(symlink("/tmp/no-such-dir/chkfirm", "/tmp/chkfirm"), 0);

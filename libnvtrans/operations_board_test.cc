@@ -105,7 +105,7 @@ TEST_F(Operations, GetBuildsTheValueText)
         {33, "SSID1", 0, "home"},
         {33, "EncrypType", 0, " a b"},  // list: the leading blank stays
         {33, "HideSSID", 0, " a  d"},   // element with a blank dropped, separator kept
-        {33, "WPAPSK1", -1, " "},       // empty string
+        {33, "WPAPSK1", 0, " "},        // "option key ''" is no option
         {33, "DisabledAp", 0, " "},     // missing option
         {33, "ApcliSSID1", 0, " "},     // missing section
         {33, "Channel", 0, "6"},
@@ -123,10 +123,6 @@ TEST_F(Operations, GetBuildsTheValueText)
 TEST_F(Operations, GetReportsWhatWentWrong)
 {
     std::string value, out;
-    get(33, "WPAPSK1", value, &out);
-    EXPECT_NE(out.find(dbg("nvram_get_form_uci", "00149", "get error!\n")), std::string::npos)
-        << out;
-
     get(33, "noSuchName", value, &out);
     EXPECT_EQ(out, dbg("getUciFormNvram", "00310", "pstrNvramCmd = noSuchName, pstrUciCmd = \n") +
                        dbg("nvram_get_form_uci", "00128",

@@ -50,9 +50,11 @@ TEST_F(NvramApi, BufgetReturnsTheBufferOrNull)
     EXPECT_EQ(captured([&] { result = nvram_bufget(33, "SSID1", nullptr); }), "");
     EXPECT_EQ(result, nullptr);
 
+    // "option key ''" is no option (as on the platform's store): read as missing.
     std::string out = captured([&] { result = nvram_bufget(33, "WPAPSK1", buffer); });
-    EXPECT_EQ(result, nullptr);
-    EXPECT_NE(out.find("get error!\nnvram_get_form_uci is fail \n"), std::string::npos) << out;
+    EXPECT_EQ(result, buffer);
+    EXPECT_STREQ(buffer, " ");
+    EXPECT_EQ(out.find("get error!"), std::string::npos) << out;
 }
 
 TEST_F(NvramApi, BufsetInvertsTheResultAndCommitAlwaysSucceeds)

@@ -60,6 +60,10 @@ bool apply_set(uci_package &pkg, uci_section *sec, const Change &c)
 {
     if (!c.option.empty()) {
         if (!sec || !valid_name(c.option)) return false;
+        if (c.value.empty()) {  // an empty value removes the option
+            if (uci_option *o = find_option(*sec, c.option)) remove_option(*o);
+            return true;
+        }
         set_option(*sec, c.option, c.value);
         return true;
     }

@@ -173,6 +173,14 @@ int commit(uci_context &ctx, uci_package *&pkg, bool overwrite)
     if (!overwrite) {
         fresh = std::make_unique<uci_package>();
         if (int rc = read_package(ctx, name, *fresh)) return rc;
+        // The changes of the other change directories go in first, as a
+        // load applies them; their files stay as they are.
+        for (const auto &dir : ctx.delta_paths) {
+            std::string path = change_path(dir, name), text;
+            if (int e = read_shared(path, text)) return io_error(ctx, path, e);
+            for (const auto &c : parse_changes(name, text))
+                changed |= apply_change(*fresh, c);
+        }
         for (const auto &c : parse_changes(name, changes.text))
             changed |= apply_change(*fresh, c);
         for (const auto &c : pkg->pending)

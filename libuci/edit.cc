@@ -37,10 +37,21 @@ void refresh(uci_context &ctx, uci_ptr &ptr)
 
 int set(uci_context &ctx, uci_ptr &ptr)
 {
+    // An empty value deletes the option (or section); deleting what does not
+    // exist is then no error.
+    if (ptr.value && !*ptr.value) {
+        if (!ptr.section || (ptr.option && !ptr.s)) return fail(ctx, UCI_ERR_INVAL);
+        if (ptr.option ? !ptr.o : !ptr.s) return ok(ctx);
+        return remove(ctx, ptr);
+    }
     if (int rc = check(ctx, ptr, true)) return rc;
     if (!ptr.section) return fail(ctx, UCI_ERR_INVAL);
-    if (ptr.option && !ptr.s) return fail(ctx, UCI_ERR_NOTFOUND);
+    if (ptr.option && !ptr.s) return fail(ctx, UCI_ERR_INVAL);
     if (!ptr.s && (ptr.flags & UCI_LOOKUP_EXTENDED)) return fail(ctx, UCI_ERR_NOTFOUND);
+    // What already holds the value records no change.
+    if (ptr.option ? ptr.o && ptr.o->type == UCI_TYPE_STRING && ptr.o->value == ptr.value
+                   : ptr.s && ptr.s->type == ptr.value)
+        return ok(ctx);
     Change c{ChangeKind::Set, ptr.s ? ptr.s->name : ptr.section, ptr.option ? ptr.option : "",
              ptr.value};
     if (int rc = record(ctx, *ptr.p, std::move(c))) return rc;
@@ -62,8 +73,7 @@ int remove(uci_context &ctx, uci_ptr &ptr)
 int add_list(uci_context &ctx, uci_ptr &ptr)
 {
     if (int rc = check(ctx, ptr, true)) return rc;
-    if (!ptr.option) return fail(ctx, UCI_ERR_INVAL);
-    if (!ptr.s) return fail(ctx, UCI_ERR_NOTFOUND);
+    if (!ptr.option || !ptr.s) return fail(ctx, UCI_ERR_INVAL);
     if (int rc = record(ctx, *ptr.p, {ChangeKind::ListAdd, ptr.s->name, ptr.option, ptr.value}))
         return rc;
     refresh(ctx, ptr);
@@ -73,8 +83,10 @@ int add_list(uci_context &ctx, uci_ptr &ptr)
 int del_list(uci_context &ctx, uci_ptr &ptr)
 {
     if (int rc = check(ctx, ptr, true)) return rc;
-    if (!ptr.option) return fail(ctx, UCI_ERR_INVAL);
-    if (!ptr.o) return fail(ctx, UCI_ERR_NOTFOUND);
+    if (!ptr.option || !ptr.s) return fail(ctx, UCI_ERR_INVAL);
+    // Only a list has items to remove: nothing to do for a missing or a
+    // string option.
+    if (!ptr.o || ptr.o->type != UCI_TYPE_LIST) return ok(ctx);
     if (int rc = record(ctx, *ptr.p, {ChangeKind::ListDel, ptr.s->name, ptr.option, ptr.value}))
         return rc;
     refresh(ctx, ptr);

@@ -93,9 +93,8 @@ bool Lexer::quoted(char quote, std::string &out)
             ++pos_;
             continue;
         }
-        // A backslash inside double quotes, as in the shell: before a line
-        // end both go, before one of \ " $ ` it quotes that character, and
-        // elsewhere it is an ordinary character.
+        // A backslash inside double quotes: before a line end both go, before
+        // any other character it stands for that character ("a\'b" is a'b).
         if (pos_ + 1 >= text_.size()) {
             ++pos_;
             break;
@@ -104,12 +103,12 @@ bool Lexer::quoted(char quote, std::string &out)
         if (n == '\n') {
             pos_ += 2;
             newline(pos_ - 1);
-        } else if (n == '\\' || n == '"' || n == '$' || n == '`') {
+        } else if (n == '\0') {
+            ++pos_;
+            return fail("invalid character");
+        } else {
             pos_ += 2;
             out.push_back(n);
-        } else {
-            ++pos_;
-            out.push_back('\\');
         }
     }
     fail(quote == '"' ? "unterminated \"" : "unterminated '");

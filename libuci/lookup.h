@@ -16,9 +16,10 @@ struct Reference {
     bool by_index = false;  // section given as @type[N]
     std::string_view type;  // for by_index
     long index = 0;
+    bool bad_section = false;  // not a section name: UCI_ERR_INVAL once the package loads
 };
 
-// Splits str in place. UCI_OK or UCI_ERR_INVAL.
+// Splits str in place. UCI_OK, UCI_ERR_INVAL or UCI_ERR_PARSE.
 int parse_reference(char *str, bool extended, Reference &ref);
 
 }  // namespace uci

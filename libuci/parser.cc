@@ -92,6 +92,8 @@ private:
         if (w.size() > 3) return fail("too many arguments", w[3]);
         if (!valid_name(w[1].text())) return fail("invalid character in name field", w[1]);
         std::string_view name = w[1].text();
+        // An option with an empty value is no option (an empty list item is).
+        if (!list && w[2].text().empty()) return true;
         uci_option *o = options_.find(*section_, name);
         uci_option &set = list ? add_list_item(*section_, o, name, w[2].text())
                                : set_option(*section_, o, name, w[2].text());

@@ -50,14 +50,16 @@ TEST(Parser, QuotingAndComments)
         {"config t n\noption o 'two\nlines'\n", "named t n\n o:<two\nlines>\n"},
         {"config t n\noption o a\\ b#c\n", "named t n\n o:<a b>\n"},
         {"config t n\noption o 'a#b' # note\n", "named t n\n o:<a#b>\n"},
-        {"config t n\noption o ''\n", "named t n\n o:<>\n"},
+        // An empty option is no option; an empty list item is an item.
+        {"config t n\noption o ''\noption p 'x'\noption p \"\"\n", "named t n\n p:<x>\n"},
+        {"config t n\nlist o ''\n", "named t n\n o[]:<>\n"},
         {"config t n\r\n\toption o v\r\n", "named t n\n o:<v>\n"},
         {"config t n\noption o \\\n  cont\n", "named t n\n o:<cont>\n"},
-        // Quoting as in the shell: parts join, a quoted value spans lines, in
-        // double quotes a backslash quotes only \ " $ ` and a line end (which
-        // goes with it), in single quotes nothing is special.
+        // Parts join, a quoted value spans lines, in double quotes a backslash
+        // stands for the character after it (a line end goes with it), in
+        // single quotes nothing is special.
         {"config t n\noption o 'a'\"b\"c\\ d\n", "named t n\n o:<abc d>\n"},
-        {"config t n\noption o \"a\\tb\\\\c\\`d\\\ne\"\n", "named t n\n o:<a\\tb\\c`de>\n"},
+        {"config t n\noption o \"a\\tb\\\\c\\`d\\\ne\\'f\"\n", "named t n\n o:<atb\\c`de'f>\n"},
         {"config t n\noption o 'a\\\nb\\t'\n", "named t n\n o:<a\\\nb\\t>\n"},
         {"# only a comment\n\n", ""},
         {"package p\nconfig t\nlist l a\nlist l b\n", "anon t cfg01" /* name checked below */},
@@ -191,8 +193,8 @@ TEST(Parser, WriterRoundTrip)
                                             anon ? "" : "n" + std::to_string(s), anon);
             for (int o = rng() % 4; o > 0; --o) {
                 std::string name = "o" + std::to_string(rng() % 3);
-                if (rng() % 2)
-                    uci::set_option(sec, name, value());
+                if (rng() % 2)  // (an option is never empty: an empty value deletes it)
+                    uci::set_option(sec, name, value() + "v");
                 else
                     uci::add_list_item(sec, name, value());
             }

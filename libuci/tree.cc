@@ -37,16 +37,14 @@ bool all_of_chars(std::string_view s, const bool (&allowed)[256])
     return true;
 }
 
-// FNV-1a folded to 16 bits: stable across hosts, so the device and the tests
-// generate the same names.
+// h * 33 + c from 5381 over the type's bytes, low 16 bits: the names the
+// platform's store generates, the same on every host.
 unsigned type_hash(std::string_view type)
 {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : type) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return (h ^ (h >> 16)) & 0xffffu;
+    std::uint32_t h = 5381;
+    for (unsigned char c : type)
+        h = h * 33 + c;
+    return h & 0xffffu;
 }
 
 }  // namespace
@@ -84,12 +82,13 @@ uci_section *find_section_by_index(uci_package &pkg, std::string_view type, long
     if (index < 0) {
         long n = 0;
         for (const auto &s : pkg.sections)
-            n += s.type == type;
+            n += type.empty() || s.type == type;
         index += n;
         if (index < 0) return nullptr;
     }
+    // An empty type counts every section.
     for (auto &s : pkg.sections)
-        if (s.type == type && index-- == 0) return &s;
+        if ((type.empty() || s.type == type) && index-- == 0) return &s;
     return nullptr;
 }
 

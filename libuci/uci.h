@@ -98,16 +98,18 @@ UCI_API int uci_lookup_ptr(struct uci_context *ctx, struct uci_ptr *ptr, char *s
 
 /*
  * Changes; each applies to the loaded tree and is recorded for uci_save.
- * uci_set: with an option, sets it to ptr->value (an empty value is stored
- * as the empty string); UCI_ERR_NOTFOUND when its section is missing.
+ * uci_set: with an option, sets it to ptr->value; UCI_ERR_INVAL when its
+ * section is missing. An empty value deletes the option (or, without an
+ * option, the section); one that does not exist is then no error.
  * Without an option, creates the named section of type ptr->value, or
  * changes the type of an existing one. Values longer than 16384 bytes,
  * invalid names (letters, digits, '_') and types are UCI_ERR_INVAL.
  * uci_add_list adds an item (a string option becomes a list holding the old
  * value first); uci_del_list removes every item equal to ptr->value (a list
- * left empty disappears). uci_rename gives a section or option the name
- * ptr->value (UCI_ERR_DUPLICATE when taken). After these ptr->s and ptr->o
- * refer to the element as it now stands.
+ * left empty disappears; a missing or string option is left alone, no error;
+ * a missing section is UCI_ERR_INVAL, as for uci_add_list). uci_rename gives a section or option
+ * the name ptr->value (UCI_ERR_DUPLICATE when taken). After these ptr->s and ptr->o refer to the
+ * element as it now stands.
  */
 UCI_API int uci_set(struct uci_context *ctx, struct uci_ptr *ptr);
 UCI_API int uci_delete(struct uci_context *ctx, struct uci_ptr *ptr);

@@ -117,13 +117,16 @@ TEST_F(Uci, LookupForms)
         {"network.nosuch.proto", true, UCI_OK, nullptr, nullptr},
         {"network.@redirect[0].name", false, UCI_ERR_INVAL, nullptr, nullptr},
         {"nosuch.lan.proto", true, UCI_ERR_NOTFOUND, nullptr, nullptr},
-        {"network.lan.proto.x", true, UCI_ERR_INVAL, nullptr, nullptr},
+        {"network.lan.proto.x", true, UCI_ERR_PARSE, nullptr, nullptr},
+        {"network.lan.pro-to", true, UCI_ERR_PARSE, nullptr, nullptr},
+        {".lan", true, UCI_ERR_PARSE, nullptr, nullptr},
+        {"nosuchpkg.l-an", true, UCI_ERR_NOTFOUND, nullptr, nullptr},  // package first
         {"network..proto", true, UCI_ERR_INVAL, nullptr, nullptr},
         {"network.l-an.proto", true, UCI_ERR_INVAL, nullptr, nullptr},
         {"network.@redirect[x].name", true, UCI_ERR_INVAL, nullptr, nullptr},
         {"network.@redirect.name", true, UCI_ERR_INVAL, nullptr, nullptr},
-        {"../etc/network.lan", true, UCI_ERR_INVAL, nullptr, nullptr},
-        {"", true, UCI_ERR_INVAL, nullptr, nullptr},
+        {"../etc/network.lan", true, UCI_ERR_PARSE, nullptr, nullptr},
+        {"", true, UCI_ERR_PARSE, nullptr, nullptr},
     };
     auto ctx = context();
     for (const auto &c : cases) {
@@ -212,6 +215,27 @@ TEST_F(Uci, DeltaPathsAreReadBeforeTheSaveDir)
     EXPECT_STREQ(uci_option_string(ptr.o), "1400");
 }
 
+// A commit applies the delta paths' changes too (before the save dir's, as a
+// load does) and leaves their files alone.
+TEST_F(Uci, CommitAppliesDeltaPathChanges)
+{
+    const std::string delta = dir_.sub("delta");
+    const std::string staged = "|network.lan.dns='9.9.9.9'\nnetwork.lan.mtu='1500'\n";
+    TestDir::write(delta + "/network", staged);
+    stage_set("network.lan.proto=dhcp");
+    auto ctx = context();
+    ASSERT_EQ(uci_add_delta_path(ctx.get(), delta.c_str()), UCI_OK);
+    uci_ptr ptr;
+    ASSERT_EQ(lookup(ctx.get(), ptr, "network"), UCI_OK);
+    ASSERT_EQ(uci_commit(ctx.get(), &ptr.p, false), UCI_OK);
+    const std::string file = TestDir::read(conf_ + "/network");
+    EXPECT_NE(file.find("\tlist dns '8.8.8.8'\n\tlist dns '9.9.9.9'\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\toption mtu '1500'\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\toption proto 'dhcp'\n"), std::string::npos) << file;
+    EXPECT_EQ(TestDir::read(delta + "/network"), staged);
+    EXPECT_EQ(TestDir::read(save_ + "/network"), "");
+}
+
 TEST_F(Uci, EditsAndTheirErrors)
 {
     auto ctx = context();
@@ -220,18 +244,20 @@ TEST_F(Uci, EditsAndTheirErrors)
         int rc = lookup(ctx.get(), ptr, ref);
         return rc ? rc : op(ctx.get(), &ptr);
     };
-    EXPECT_EQ(run("network.nosuch.x=1", uci_set), UCI_ERR_NOTFOUND);
+    EXPECT_EQ(run("network.nosuch.x=1", uci_set), UCI_ERR_INVAL);
     EXPECT_EQ(run("network.@redirect[5]=redirect", uci_set), UCI_ERR_NOTFOUND);
     EXPECT_EQ(run("network.lan.proto", uci_set), UCI_ERR_INVAL);  // no value
     EXPECT_EQ(run("network.new=bad type", uci_set), UCI_ERR_INVAL);
     EXPECT_EQ(run("network.lan.missing", uci_delete), UCI_ERR_NOTFOUND);
-    EXPECT_EQ(run("network.lan.ghost=x", uci_del_list), UCI_ERR_NOTFOUND);
+    EXPECT_EQ(run("network.lan.ghost=x", uci_del_list), UCI_OK);  // nothing to remove
     EXPECT_EQ(run("network.lan.proto=@redirect", uci_rename), UCI_ERR_INVAL);
     EXPECT_EQ(run("network.lan=rule0", uci_rename), UCI_OK);
     EXPECT_EQ(run("network.rule0.dns=proto", uci_rename), UCI_ERR_DUPLICATE);
     EXPECT_STRNE(uci_error_text(ctx.get()), "");
 
-    EXPECT_EQ(run("network.rule0.empty=", uci_set), UCI_OK);  // the library keeps ""
+    EXPECT_EQ(run("network.rule0.empty=x", uci_set), UCI_OK);
+    EXPECT_EQ(run("network.rule0.empty=", uci_set), UCI_OK);  // an empty value deletes
+    EXPECT_EQ(run("network.rule0.never=", uci_set), UCI_OK);  // also what is not there
     EXPECT_EQ(run("network.rule0.dns=9.9.9.9", uci_add_list), UCI_OK);
     EXPECT_EQ(run("network.rule0.dns=1.1.1.1", uci_del_list), UCI_OK);
     EXPECT_EQ(run("network.rule0.proto=x", uci_add_list), UCI_OK);  // string becomes list
@@ -239,7 +265,7 @@ TEST_F(Uci, EditsAndTheirErrors)
     EXPECT_EQ(std::string(ptr.section).substr(0, 3), "cfg");  // outlives the section
     ASSERT_EQ(uci_save(ctx.get(), ptr.p), UCI_OK);
 
-    EXPECT_EQ(get("network.rule0.empty"), "");
+    EXPECT_EQ(get("network.rule0.empty"), "<none>");
     EXPECT_EQ(get("network.rule0.dns"), "8.8.8.8|9.9.9.9");
     EXPECT_EQ(get("network.rule0.proto"), "static|x");
     EXPECT_EQ(get("network.lan.proto"), "<none>");
@@ -251,14 +277,14 @@ TEST_F(Uci, CommitWritesCanonicalFileThatReadsBackIdentically)
 {
     const std::string tricky = "it's \"quoted\"\n\tnext line # not a comment \\";
     stage_set("network.lan.proto=" + tricky);
-    stage_set("network.lan.empty=");
+    stage_set("network.lan.empty=x");
+    stage_set("network.lan.empty=");  // deleted again
     commit("network");
     const std::string expected =
         "\nconfig interface 'lan'\n"
         "\toption proto 'it'\\''s \"quoted\"\n\tnext line # not a comment \\'\n"
         "\tlist dns '1.1.1.1'\n"
         "\tlist dns '8.8.8.8'\n"
-        "\toption empty ''\n"
         "\nconfig redirect\n\toption name 'first'\n"
         "\nconfig rule\n\toption name 'rule0'\n"
         "\nconfig redirect\n\toption name 'second'\n"

@@ -7,7 +7,7 @@ set -e
 PKGS="build-essential cmake pkg-config libjson-c-dev zlib1g-dev libcrypt-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 python3-pytest python3-pytest-xdist iproute2 iptables bridge-utils
 net-tools busybox dnsmasq-base psmisc util-linux procps faketime tzdata wrk nginx-light
-lighttpd lighttpd-modules-lua lighttpd-mod-deflate curl strace hyperfine time"
+lighttpd lighttpd-modules-lua lighttpd-mod-deflate curl strace hyperfine time clang-format"
 # The browser for the web interface's tests: without it those tests are skipped,
 # so a failed install does not stop the build.
 BROWSER_PKGS="chromium chromium-driver python3-selenium"

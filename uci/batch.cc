@@ -46,13 +46,12 @@ int cmd_batch(Cli &cli, const std::vector<std::string> &)
     if (read_input(cli, text)) return cli.error();
     Lexer lex(text);
     std::vector<Word> words;
-    int status = 0;
     for (;;) {
         Lexer::Result r = lex.next(words);
         if (r == Lexer::Result::End) break;
         if (r == Lexer::Result::Error) {
             fail_parse(cli.ctx, kStdin, {lex.error(), lex.error_line(), lex.error_byte()});
-            status = cli.error();
+            cli.error();
             lex.skip_line();
             continue;
         }
@@ -60,10 +59,15 @@ int cmd_batch(Cli &cli, const std::vector<std::string> &)
         for (auto &w : words)
             args.emplace_back(w.text());
         if (args[0] == "exit") break;
-        int rc = args[0] == "batch" ? cli.usage() : cli.run(args);
-        if (rc) status = rc;
+        // A line that fails reports itself and the batch goes on; the batch
+        // itself succeeds.
+        if (const char *problem = cli.batch_line_problem(args)) {
+            if (!cli.quiet) std::fprintf(cli.err, "%s\n", problem);
+            continue;
+        }
+        cli.run(args);
     }
-    return status;
+    return 0;
 }
 
 }  // namespace uci

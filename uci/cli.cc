@@ -69,6 +69,17 @@ int Cli::usage()
     return kUsageStatus;
 }
 
+const char *Cli::batch_line_problem(const std::vector<std::string> &args) const
+{
+    for (const auto &c : kCommands) {
+        if (args[0] != c.name || args[0] == "batch") continue;
+        size_t n = args.size() - 1;
+        if (n < c.min_args) break;
+        return n > c.max_args ? "Too many arguments" : nullptr;
+    }
+    return "Unknown command";
+}
+
 int Cli::run(const std::vector<std::string> &args)
 {
     if (args.empty()) return usage();
@@ -89,9 +100,16 @@ int packages_of(Cli &cli, const std::vector<std::string> &args, std::vector<std:
 {
     if (args.size() > 1) {
         names = {args[1]};
-        return valid_package_name(args[1]) ? UCI_OK : fail(cli.ctx, UCI_ERR_INVAL);
+        if (!valid_package_name(args[1])) return fail(cli.ctx, UCI_ERR_INVAL);
+        std::vector<std::string> all;
+        if (int rc = list_configs(cli.ctx, all)) return rc;
+        for (const auto &name : all)
+            if (name == args[1]) return UCI_OK;
+        return fail(cli.ctx, UCI_ERR_NOTFOUND);
     }
-    return list_configs(cli.ctx, names);
+    if (int rc = list_configs(cli.ctx, names)) return rc;
+    // No package at all is an error of its own.
+    return names.empty() ? fail(cli.ctx, UCI_ERR_NOTFOUND) : UCI_OK;
 }
 
 }  // namespace uci

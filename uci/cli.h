@@ -27,6 +27,9 @@ struct Cli {
     int error();
     int error(int code);
     int usage();
+    // Why a batch line cannot run ("Unknown command", "Too many arguments"),
+    // or nullptr.
+    const char *batch_line_problem(const std::vector<std::string> &args) const;
 };
 
 // Command groups; each returns the exit status.

@@ -7,21 +7,18 @@
 #include "lookup.h"
 #include "staging.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace uci {
 namespace {
 
-// "uci set p.s.o=" deletes the option (or section), as operators expect;
-// deleting what does not exist is then no error.
+// "uci set p.s.o=" deletes the option (or section), as the library's set does.
 int set_or_delete(uci_context &ctx, uci_ptr &ptr)
 {
     if (!ptr.value) return fail(ctx, UCI_ERR_INVAL);
-    if (*ptr.value) return set(ctx, ptr);
-    if (!ptr.section) return fail(ctx, UCI_ERR_INVAL);
-    if (ptr.option ? !ptr.o : !ptr.s) return ok(ctx);
-    return remove(ctx, ptr);
+    return set(ctx, ptr);
 }
 
 int run_edit(uci_context &ctx, const std::string &cmd, uci_ptr &ptr)
@@ -49,7 +46,8 @@ int cmd_add(Cli &cli, const std::vector<std::string> &args)
 {
     uci_package *pkg = nullptr;
     uci_section *sec = nullptr;
-    if (load(cli.ctx, args[1], pkg)) return cli.error();
+    // A package that cannot be loaded gives its error code as the status.
+    if (int rc = load(cli.ctx, args[1], pkg)) return cli.error(), rc;
     // Load again under the package lock, so that two adds at once see each
     // other's staged section and generate different names.
     Fd lock;
@@ -73,15 +71,22 @@ int cmd_reorder(Cli &cli, const std::vector<std::string> &args)
     const char *end = ptr.value + std::strlen(ptr.value);
     auto r = std::from_chars(ptr.value, end, pos);
     if (r.ec != std::errc() || r.ptr != end || end == ptr.value) return cli.error(UCI_ERR_INVAL);
+    // A section that would stay where it is records no change.
+    long index = 0, last = -1;
+    for (const auto &s : ptr.p->sections) {
+        if (&s == ptr.s) index = last + 1;
+        ++last;
+    }
+    if (pos >= 0 && std::min<long>(pos, last) == index) return 0;
     if (reorder(cli.ctx, *ptr.s, pos) || save(cli.ctx, *ptr.p)) return cli.error();
     return 0;
 }
 
 int cmd_commit(Cli &cli, const std::vector<std::string> &args)
 {
-    if (cli.no_commit) return 0;
     std::vector<std::string> names;
     if (packages_of(cli, args, names)) return cli.error();
+    if (cli.no_commit) return 0;
     int status = 0;
     for (const auto &name : names) {
         uci_package *pkg = nullptr;

@@ -9,7 +9,7 @@ int main(int argc, char **argv)
     uci::Cli cli;
     int opt;
     opterr = 0;  // a bad option prints the usage instead
-    while ((opt = ::getopt(argc, argv, "+c:p:P:qX")) != -1) {
+    while ((opt = ::getopt(argc, argv, "+c:p:P:qsnNX")) != -1) {
         switch (opt) {
             case 'c':
                 cli.ctx.confdir = optarg;
@@ -30,6 +30,10 @@ int main(int argc, char **argv)
                 break;
             case 'q':
                 cli.quiet = true;
+                break;
+            case 's':  // strict parsing (always)
+            case 'n':  // export shows sections as they are named
+            case 'N':
                 break;
             case 'X':
                 cli.extended_show = false;

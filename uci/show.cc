@@ -86,7 +86,7 @@ int cmd_show(Cli &cli, const std::vector<std::string> &args)
 {
     if (args.size() == 1) {
         std::vector<std::string> names;
-        if (list_configs(cli.ctx, names)) return cli.error();
+        if (packages_of(cli, {"show"}, names)) return cli.error();
         int status = 0;
         for (const auto &name : names) {
             uci_package *pkg = nullptr;
@@ -100,14 +100,20 @@ int cmd_show(Cli &cli, const std::vector<std::string> &args)
     }
     std::string ref = args[1];
     uci_ptr ptr;
+    // A value after the reference is not looked at.
+    if (size_t eq = ref.find('='); eq != std::string::npos) ref.resize(eq);
     if (lookup_existing(cli, ref, ptr)) return cli.error();
-    if (ptr.value) return cli.error(UCI_ERR_INVAL);
+    // One section or option is shown under its real name; only whole
+    // packages number their anonymous sections.
+    const bool extended = cli.extended_show;
+    if (ptr.s) cli.extended_show = false;
     if (ptr.o)
         show_option(cli, section_prefix(cli, *ptr.s), *ptr.o);
     else if (ptr.s)
         show_section(cli, *ptr.s);
     else
         show_package(cli, *ptr.p);
+    cli.extended_show = extended;  // (a batch goes on)
     return 0;
 }
 
@@ -115,16 +121,27 @@ int cmd_get(Cli &cli, const std::vector<std::string> &args)
 {
     std::string ref = args[1];
     uci_ptr ptr;
-    if (lookup_existing(cli, ref, ptr)) return cli.error();
-    if (!ptr.s || ptr.value) return cli.error(UCI_ERR_INVAL);
+    if (lookup(cli.ctx, ptr, ref.data(), true)) return cli.error();
+    // A reference with a value names nothing to get: status 1, no message.
+    if (ptr.value) return 1;
+    if ((ptr.section && !ptr.s) || (ptr.option && !ptr.o)) return cli.error(UCI_ERR_NOTFOUND);
+    if (!ptr.s) return 0;  // a package alone: nothing to print
     std::string line;
     if (!ptr.o) {
         line = ptr.s->type;
     } else if (ptr.o->type == UCI_TYPE_STRING) {
         line = ptr.o->value;
     } else {
-        for (size_t i = 0; i < ptr.o->items.size(); ++i)
-            line += (i ? " " : "") + ptr.o->items[i];
+        // Items separated by blanks; one holding a blank, tab or line break is
+        // quoted as show quotes values, to show where it ends.
+        for (size_t i = 0; i < ptr.o->items.size(); ++i) {
+            const std::string &item = ptr.o->items[i];
+            if (i) line += ' ';
+            if (item.find_first_of(" \t\r\n") != std::string::npos)
+                append_quoted(line, item);
+            else
+                line += item;
+        }
     }
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), cli.out);
@@ -155,15 +172,9 @@ int cmd_changes(Cli &cli, const std::vector<std::string> &args)
     std::vector<Change> changes;
     for (const auto &name : names) {
         if (staged_changes(cli.ctx, name, changes)) return cli.error();
-        // Anonymous sections read as in show ("@type[N]" of the staged
-        // state) where they still exist; a broken package shows raw names.
-        uci_package *pkg = nullptr;
-        if (!changes.empty() && load(cli.ctx, name, pkg)) pkg = nullptr;
-        for (auto c : changes) {
-            uci_section *s = pkg ? find_section(*pkg, c.section) : nullptr;
-            if (s) c.section = section_ref(cli, *s);
+        // Sections by the names the changes give them (generated ones too).
+        for (const auto &c : changes)
             std::fputs(shown_change(name, c).c_str(), cli.out);
-        }
     }
     return 0;
 }

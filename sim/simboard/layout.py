@@ -81,10 +81,22 @@ def mac_text(octets, offset=0):
     return ":".join(f"{b:02X}" for b in o)
 
 
+def board_path(build):
+    """The board's PATH: the tools, the build's programs, the host's. With NEX_UCI
+    (a directory holding bin/uci, for example the platform's UCI store built by
+    `make test-platform`) that `uci` comes before the build's own; the programs
+    find their UCI library by their own rpath."""
+    path = BOARD_PATH.format(build=build)
+    uci = os.environ.get("NEX_UCI")
+    if uci:
+        path = path.replace(f"{build}/bin", f"{Path(uci).resolve()}/bin:{build}/bin", 1)
+    return path
+
+
 def board_env(build):
     """The environment every board process starts with."""
     env = {
-        "PATH": BOARD_PATH.format(build=build),
+        "PATH": board_path(build),
         "HOME": "/root",
         "LANG": "C.UTF-8",
         "BOARD_ROOT": BOARD_FLASH,

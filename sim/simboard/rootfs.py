@@ -63,6 +63,9 @@ def visible_host_paths(build):
     paths = [layout.REPO]
     if not Path(build).is_relative_to(layout.REPO):
         paths.append(Path(build))
+    uci = os.environ.get("NEX_UCI")  # another `uci` for the board (layout.board_path)
+    if uci and not any(Path(uci).resolve().is_relative_to(p) for p in paths):
+        paths.append(Path(uci).resolve())
     return paths
 
 

@@ -238,10 +238,14 @@ int guest_ap(Request &req, json_object *reply)
         const char *key = req.param("key");
         int security = 0;
         if (!valid_ssid(ssid) || !parse_code(req.param("encrypt"), &security) ||
-            security > kMixed || !valid_key(security, key))
+            !valid_key(security, key))
             return kResultBadParam;
-        set_value("SSID1Guest", ssid);
-        write_security(kGuestSecurity, security, key);
+        // A code above the page's own ones only switches the network on and
+        // keeps the SSID and security it has.
+        if (security <= kMixed) {
+            set_value("SSID1Guest", ssid);
+            write_security(kGuestSecurity, security, key);
+        }
         set_value("DisabledGuest", "0");
     } else {
         set_value("DisabledGuest", "1");

@@ -46,6 +46,15 @@ def test_unset_deletes_an_existing_option(board):
     assert board.exec("uci", "-q", "get", "network.wan.mtu").returncode != 0
     assert board.exec("nvtool", "unset", "wanMTU").returncode == 255
 
+    # An empty value deletes the option too (the store's set does): it reads
+    # back as missing, a blank with status 0, not as "get error!".
+    board.exec("uci", "set", "network.wan.mtu=1400")
+    r = board.exec("nvtool", "set", "wanMTU=", "get", "wanMTU")
+    lines = r.stdout.split("\n")
+    assert (r.returncode, lines[-2], "'wanMTU'=" in lines) == (0, " ", True), r.stdout
+    assert "get error" not in r.stdout
+    assert board.exec("uci", "-q", "get", "network.wan.mtu").returncode != 0
+
 
 def test_argument_errors_stop_with_usage(board):
     cases = [

@@ -17,9 +17,9 @@ class List:
         self.section = section    # UCI options of a rule: rule params -> {option: value}
 
     def stored(self, board):
-        """(counter, rule string) as the page keeps them."""
+        """(counter, rule string) as the page keeps them (no rules: no option)."""
         return (uci_get(board, f"firewall.@defaults[0].{self.option}num"),
-                uci_get(board, f"firewall.@defaults[0].{self.option}rules"))
+                uci_get(board, f"firewall.@defaults[0].{self.option}rules") or "")
 
     def store(self, board, num, rules):
         board.exec("uci", "set", f"firewall.@defaults[0].{self.option}num={num}", check=True)

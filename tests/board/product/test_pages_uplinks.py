@@ -196,7 +196,8 @@ def test_cellular_manual_then_automatic_then_off(board):
     for name, value in (("dial3gapn", "3gnet"), ("dial3gnum", "*99#"), ("dial3gusername", "user"),
                         ("dial3gpassword", "kwzd"), ("dial3gsimpin", ""), ("dial3gndistype", "1"),
                         ("dial3gconfigtype", "0"), ("dial3gproto", "dhcp"), ("dial3gmtu", "1500")):
-        assert uci_get(board, nvram_path(name)) == value, name
+        # (an emptied value is deleted: no option)
+        assert (uci_get(board, nvram_path(name)) or "") == value, name
     assert "go to hanle 2function11-g4-1" in board.read("/tmp/webmgmt.log")
 
     # Off in router operation brings the wired WAN back and keeps the settings.

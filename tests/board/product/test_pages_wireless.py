@@ -143,6 +143,17 @@ def test_numeric_fields_of_other_pages_refuse_other_text(module_board, opt, para
     assert staged(module_board) == ""
 
 
+def set_5g(board, **params):
+    """A 5 GHz write, then the wait until its network restart has finished (the
+    restart drops the LAN addresses for a moment, resetting a request then; the
+    action plan starts the DHCP server after it)."""
+    started = board.actions().count("dnsmasq start")
+    reply = api(board, "wifi_ap5g", **params)
+    board.wait_for(lambda: board.actions().count("dnsmasq start") > started, 20,
+                   "the network restart")
+    return reply
+
+
 def test_ap5g_read_write_and_limits(board):
     login(board)
     assert call(board, "wifi_ap5g", "get") == [
@@ -158,14 +169,14 @@ def test_ap5g_read_write_and_limits(board):
                         ("WifiMode5G", "ap")):
         assert nvram(board, name) == value, name
     wait_message(board, 401)
-    board.wait_action("network restart")
+    board.wait_action("dnsmasq start")  # the network restart has finished
     assert call(board, "wifi_ap5g", "get")[3:-2] == [
         ("index", 1), ("enable", 1), ("ssid", "Home5"), ("channel", 149), ("hssid", 0),
         ("bw", 0), ("txpower", 17), ("maxsta", 32), ("security", 1), ("key", "secret-key5")]
-    assert api(board, "wifi_ap5g", **{**AP5G, "bw": "1"})["error"] == 0
+    assert set_5g(board, **{**AP5G, "bw": "1"})["error"] == 0
     assert api(board, "wifi_ap5g", "get")["bw"] == 1
 
-    assert api(board, "wifi_ap5g", **{**AP5G, "security": "0", "key": None})["error"] == 0
+    assert set_5g(board, **{**AP5G, "security": "0", "key": None})["error"] == 0
     assert nvram(board, "EncrypType5G") == "none"
     assert "key" not in api(board, "wifi_ap5g", "get")
 
@@ -178,7 +189,7 @@ def test_ap5g_read_write_and_limits(board):
     assert staged(board) == ""
     assert nvram(board, "EncrypType5G") == "none"
 
-    assert api(board, "wifi_ap5g", enable="0")["reboot"] == 1
+    assert set_5g(board, enable="0")["reboot"] == 1
     assert (nvram(board, "WifiMode5G"), api(board, "wifi_ap5g", "get")["enable"]) == (
         "disabled", 0)
 
@@ -221,12 +232,21 @@ def test_guest_network_on_off_and_limits(board):
     assert api(board, "guest_ap", enable="2")["reboot"] == 1
     assert (nvram(board, "DisabledGuest"), nvram(board, "SSID1Guest")) == ("1", "Visitors")
 
-    for change in ({"encrypt": "3"}, {"encrypt": "-1"}, {"encrypt": None}, {"ssid": "s" * 32},
+    for change in ({"encrypt": "-1"}, {"encrypt": None}, {"ssid": "s" * 32},
                    {"ssid": ""}, {"key": "k" * 7}, {"key": "k" * 32}, {"key": None},
-                   {"enable": None}):
+                   {"enable": None}, {"encrypt": "3", "key": "k" * 7}, {"encrypt": "3", "ssid": ""}):
         assert api(board, "guest_ap", **{**GUEST, **change})["error"] == 10002, change
     assert staged(board) == ""
     assert api(board, "guest_ap", "get")["enable"] == "0"
+
+    # A code of 3 and above switches it on and keeps its SSID and security.
+    kept = ("SSID1Guest", "AuthModeGuest", "EncrypTypeGuest", "WPAPSK1Guest")
+    for code in ("3", "7"):
+        assert api(board, "guest_ap", enable="0")["error"] == 0
+        assert api(board, "guest_ap", **{**GUEST, "ssid": "Other", "encrypt": code,
+                                          "key": "other-key"})["error"] == 0
+        assert [nvram(board, n) for n in ("DisabledGuest", *kept)] == [
+            "0", "Visitors", "OPEN", "none", "guest-key"], code
     for key in ("k" * 8, "k" * 31):
         assert api(board, "guest_ap", **{**GUEST, "ssid": "s" * 31, "key": key})["error"] == 0
         assert api(board, "guest_ap", "get")["key"] == key

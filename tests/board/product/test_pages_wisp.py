@@ -189,7 +189,7 @@ def before_value(config, path):
         if words[:1] == ["config"]:
             current = words[2].strip("'") if len(words) > 2 else None
         elif words[:2] == ["option", option] and current == section:
-            return line.split(None, 2)[2].strip("'")
+            return line.split(None, 2)[2].strip("'") or None  # '' is no option
     return None
 
 

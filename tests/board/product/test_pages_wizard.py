@@ -108,7 +108,7 @@ def test_access_point_setup_with_open_network(board):
         "network.lan.ifname": "eth0 eth1", "dhcp.lan.enabled": "0",
         "wireless.radio0.htmode": "HT40", "wireless.@wifi-iface[1].disabled": "1",
         "wireless.default_radio0.ssid": "s" * 31, "wireless.default_radio0.encryption": "none",
-        "network.wan.proto": "dhcp", "network.wan.ipaddr": ""}
+        "network.wan.proto": "dhcp", "network.wan.ipaddr": None}  # emptied: deleted
 
 
 @pytest.mark.parametrize("params", [

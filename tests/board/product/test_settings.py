@@ -93,7 +93,15 @@ def test_firmware_upgrade_refuses_a_missing_short_or_corrupted_image(board):
                        ("fwimage make /tmp/tmpFW && echo >>/tmp/tmpFW", 4)):
         board.sh(make)
         reply = api(board, "local_firmup")
-        assert (reply["errornum"], reply["error"]) == (code, 10011), make
+        assert (reply.get("errornum"), reply["error"]) == (code, 10011), (make, reply)
+    # A checker that leaves no number (it died before writing its code, as its
+    # own program can under load) refuses the image: it used to read as 0,
+    # "accepted", with no "errornum" and the upgrade started.
+    board.sh("fwimage make /tmp/tmpFW")
+    for result in ("\n", "x\n"):
+        board.ctl("fwverify", result)
+        reply = api(board, "local_firmup")
+        assert (reply.get("errornum"), reply["error"]) == (99, 10011), (result, reply)
     assert api(board, "mininfo", "get")["error"] == 0  # the daemons still run
     assert not [a for a in board.actions() if a.startswith(("sysupgrade", "reboot"))]
     assert board.boots() == 1

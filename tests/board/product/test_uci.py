@@ -40,8 +40,10 @@ def test_add_appends_section_with_next_index(module_board):
     name = r.stdout.strip()
     assert re.fullmatch(r"cfg[0-9a-f]{6}", name)
     assert b.exec("uci", "set", "firewall.@redirect[-1].name=web").returncode == 0
+    # One section is shown under its real name, a whole package numbers them.
     shown = b.exec("uci", "show", f"firewall.@redirect[{count}]").stdout
-    assert shown == f"firewall.@redirect[{count}]=redirect\nfirewall.@redirect[{count}].name='web'\n"
+    assert shown == f"firewall.{name}=redirect\nfirewall.{name}.name='web'\n"
+    assert f"firewall.@redirect[{count}].name='web'\n" in b.exec("uci", "show", "firewall").stdout
     assert b.exec("uci", "-X", "get", f"firewall.{name}.name").stdout == "web\n"
     b.exec("uci", "revert", "firewall")
 
@@ -138,8 +140,9 @@ def test_commit_killed_at_any_call_leaves_old_or_new_state(kill_points):
         # A save and a commit afterwards apply every change exactly once.
         assert (o["later_status"], o["commit_status"]) == (0, 0), where
         assert o["final"] == FINAL, where
+    # (changes names the added section by its generated name)
     assert ref["staged_changes"] == ("net.lan.dns+='two'\nnet.lan.proto='dhcp'\n"
-                                     "net.@host[0]='host'\nnet.@host[0].name='h'\n")
+                                     "net.cfg02fe63='host'\nnet.cfg02fe63.name='h'\n")
 
 
 def test_next_commit_removes_what_a_killed_commit_left(kill_points):
