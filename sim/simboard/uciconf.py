@@ -2,9 +2,9 @@
 
 The services apply what is committed, as the router's do; staged changes are not
 theirs to see. Statements: `package`, `config TYPE ['NAME']`, `option NAME VALUE`,
-`list NAME VALUE`; words are quoted as in the shell (single quotes literal; in
-double quotes a backslash quotes only \\ " $ ` and joins lines; in bare words it
-quotes any character; quoted text may span lines), `#` outside quotes ends the
+`list NAME VALUE`; words are quoted as in the shell (single quotes literal,
+double quotes and bare words with backslash escapes, a backslash before a line
+end joins the lines, quoted text may span lines), `#` outside quotes ends the
 word and starts a comment. Words are read as the store reads them: a file the
 store cannot read (an unterminated quote) gives an empty package, as the
 router's services would see it.
@@ -93,7 +93,7 @@ def statements(text):
         elif c == '"':
             i += 1
             while i < n and text[i] != '"':
-                if text[i] == "\\" and i + 1 < n and text[i + 1] in '\n\\"$`':
+                if text[i] == "\\" and i + 1 < n:
                     i += 1
                     if text[i] == "\n":
                         i += 1

@@ -72,7 +72,7 @@ READER_CASES = [
     "config iface 'lan'\n\toption name 'a'#c\n\toption x y # z\n",
     "config iface 'lan'\n\toption name 'never closed\nconfig iface 'wan'\n",  # unreadable
     'config iface \'lan\'\n\toption name "never closed\n',
-    'config iface \'lan\'\n\toption a "x\\ny\\$z\\"q"\n\toption b x\\ y\n',
+    'config iface \'lan\'\n\toption a "x\\ny\\$z\\"q\\\nr"\n\toption b x\\ y\n',
     "config iface\n\toption a 'it'\\''s'\n\nconfig iface\n\toption a 2\n",
     "config iface 'lan'\n\toption a 'two\nlines'\n",
 ]
