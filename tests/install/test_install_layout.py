@@ -8,6 +8,7 @@ The staging directory lies in the build tree.
 """
 import os
 import shlex
+import gzip
 import shutil
 import stat
 import subprocess
@@ -15,7 +16,10 @@ from pathlib import Path
 
 import pytest
 
-BUILD = Path(os.environ.get("NEX_BUILD", Path(__file__).resolve().parents[2] / "build"))
+REPO = Path(__file__).resolve().parents[2]
+BUILD = Path(os.environ.get("NEX_BUILD", REPO / "build"))
+UI = REPO / "ui"
+FRONT_CONF = REPO / "sim/rootfs/etc/lighttpd"
 
 PROGRAMS = ["webapid", "sysctld", "nvtool", "wpsextend", "resetwatch", "brprobe", "macwriter"]
 DAEMONS = ["sysctld", "webapid", "resetwatch"]
@@ -70,6 +74,13 @@ def test_exactly_the_firmware_files_with_their_modes(root):
         expected[f"usr/lib/pkgconfig/{pc}.pc"] = 0o644
     expected.update({f"usr/include/{h}": 0o644 for h in EXTRA_HEADERS})
     expected.update({f"usr/lib/{link}": "link" for link in DEV_LINKS})
+    # The interface compressed, its upload script as it is; the front server's files.
+    for f in UI.rglob("*"):
+        rel = str(f.relative_to(UI))
+        if f.is_file() and rel != "README.md":
+            expected[f"webs/{rel}" if rel.startswith("cgi-bin/") else f"webs/{rel}.gz"] = (
+                0o755 if rel.startswith("cgi-bin/") else 0o644)
+    expected.update({f"etc/lighttpd/{f.name}": 0o644 for f in FRONT_CONF.iterdir()})
 
     found = {}
     for path in root.rglob("*"):
@@ -230,8 +241,14 @@ def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root
                         todo.append(d)
             return seen
 
+        # The interface needs the front server and the modules its configuration loads.
+        assert {"webapid", "lighttpd", "lighttpd-mod-proxy", "lighttpd-mod-magnet",
+                "lighttpd-mod-cgi"} <= depends["webui"]
+        assert {shipped[rel] for rel in shipped if rel.startswith(("webs/", "etc/lighttpd/"))} \
+            == {"webui"}
+
         for rel, pkg in shipped.items():
-            if rel.startswith("etc/"):
+            if not rel.startswith("usr/"):
                 continue
             for n in dynamic(top / "pkg" / pkg / rel)[1]:
                 if n.startswith(SYSTEM_PREFIXES):
@@ -241,3 +258,16 @@ def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root
                     f"{pkg} ships {rel}, which needs {n} from {provider[n]}"
     finally:
         shutil.rmtree(top, ignore_errors=True)
+
+
+def test_interface_is_compressed_and_front_server_configuration_copied(root):
+    for f in UI.rglob("*"):
+        rel = str(f.relative_to(UI))
+        if not f.is_file() or rel == "README.md":
+            continue
+        if rel.startswith("cgi-bin/"):
+            assert (root / "webs" / rel).read_bytes() == f.read_bytes(), rel
+        else:
+            assert gzip.decompress((root / "webs" / f"{rel}.gz").read_bytes()) == f.read_bytes(), rel
+    for f in FRONT_CONF.iterdir():
+        assert (root / "etc/lighttpd" / f.name).read_bytes() == f.read_bytes(), f.name
