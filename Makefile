@@ -13,7 +13,7 @@ MIPS_BUILD   ?= build-mips
 MIPS_SYSROOT ?= build-mips-sysroot
 DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips test-mips-ci install fuzz
+.PHONY: run test test-plain test-asan deps build asan clean bench sizes mips test-mips test-mips-ci install fuzz
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -36,6 +36,11 @@ test-asan: asan
 # The benchmark table (bench/results.md); not part of `make test`.
 bench: build
 	bench/bench.sh $(BUILD)
+
+# Stripped sizes of the shipped files and the runtime they load, host and MIPS
+# (whichever builds exist), without the rest of the benchmark.
+sizes:
+	bench/sizes.sh $(BUILD) $(MIPS_BUILD)
 
 deps:
 	@scripts/deps.sh

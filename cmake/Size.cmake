@@ -26,4 +26,9 @@ if(NEX_SMALL AND NOT NEX_SANITIZE)
 endif()
 if(NEX_STATIC_CXX_RUNTIME)
   add_link_options(-static-libstdc++ -static-libgcc LINKER:--exclude-libs,ALL)
+  # A terminate handler without the demangler (cmake/quiet_terminate.cc), taken
+  # before the runtime's own.
+  add_library(nex_quiet_terminate STATIC ${CMAKE_CURRENT_LIST_DIR}/quiet_terminate.cc)
+  link_libraries(nex_quiet_terminate)
+  add_link_options(LINKER:--undefined=_ZN9__gnu_cxx27__verbose_terminate_handlerEv)
 endif()

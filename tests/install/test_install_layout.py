@@ -187,12 +187,13 @@ ship:
 """
 
 # soname -> the OpenWrt package that provides it
-PLATFORM_LIBS = {"libjson-c.so.5": "libjson-c", "libz.so.1": "zlib", "libuci.so": "libuci",
-                 "libstdc++.so.6": "libstdcpp"}
-# The C library (musl has crypt in it) and the compiler's runtime, always on
-# the image; the sanitizer runtimes of a sanitizer build.
-SYSTEM_PREFIXES = ("libc.so", "libm.so", "libgcc_s.so", "ld-", "ld.so", "libcrypt.so",
-                   "libpthread.so", "libdl.so", "librt.so", "libasan.so", "libubsan.so")
+PLATFORM_LIBS = {"libjson-c.so.5": "libjson-c", "libz.so.1": "zlib", "libuci.so": "libuci"}
+# The C library (musl has crypt in it); the C++ runtime, which the recipe's
+# build links into each file (NEX_STATIC_CXX_RUNTIME) where this build loads it;
+# the sanitizer runtimes of a sanitizer build.
+SYSTEM_PREFIXES = ("libc.so", "libm.so", "libgcc_s.so", "libstdc++.so", "ld-", "ld.so",
+                   "libcrypt.so", "libpthread.so", "libdl.so", "librt.so", "libasan.so",
+                   "libubsan.so")
 
 
 def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root):
@@ -240,6 +241,11 @@ def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root
                         seen.add(d)
                         todo.append(d)
             return seen
+
+        # The recipe's build carries the C++ runtime inside the files.
+        assert not any("libstdcpp" in d or "libgcc" in d for d in depends.values())
+        recipe_text = recipe.read_text()
+        assert "-DNEX_STATIC_CXX_RUNTIME=ON" in recipe_text and "-DNEX_SMALL=ON" in recipe_text
 
         # The interface needs the front server and the modules its configuration loads.
         assert {"webapid", "lighttpd", "lighttpd-mod-proxy", "lighttpd-mod-magnet",
