@@ -24,8 +24,9 @@ constexpr std::size_t kGetallBuffer = 4096;
 // The fixed list setall writes: DDNS on with a provider.
 const char kSetallList[] = "DDNSEnabled=1\\DDNSProvider=dyndns.org";
 
-// Buffers come from the C library: nvtool uses nothing of the C++ runtime, so
-// a build that links the runtime into each program adds none of it here.
+// Buffers come from the C library and nothing throws (nvtool is built without
+// exceptions): nvtool uses nothing of the C++ runtime, so a build that links
+// the runtime into each program adds none of it here.
 struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
 };
