@@ -333,6 +333,12 @@ def test_host_list(board):
     assert second["firm"] == "fw;with;semis" and second["ipmethod"] == "manual"
     assert second["type"] == 0
     assert (third["mac"], third["type"], third["ipmethod"]) == ("AA:BB:CC:00:00:05", 1, "dhcp")
+    # Each call signals stawatch (from the daemon itself, no process), which
+    # rewrites the list from the clients it sees.
+    fewer = CLIENTS.splitlines(keepends=True)[0]
+    board.ctl("clients", fewer)
+    call(board, "opt=host_list&fname=x&function=get")
+    board.wait_for(lambda: board.read("/tmp/currentclientlist") == fewer, what="list rewritten")
 
 
 def test_host_list_without_client_file(board):
