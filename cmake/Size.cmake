@@ -25,6 +25,11 @@ if(NEX_SMALL AND NOT NEX_SANITIZE)
   endforeach()
 endif()
 if(NEX_STATIC_CXX_RUNTIME)
+  # Each file then has its own operator new, which the tests' allocation
+  # failures (base/fail_alloc.cc) cannot replace: deliverables only.
+  if(BUILD_TESTING)
+    message(FATAL_ERROR "NEX_STATIC_CXX_RUNTIME builds the deliverables only: add -DBUILD_TESTING=OFF")
+  endif()
   add_link_options(-static-libstdc++ -static-libgcc LINKER:--exclude-libs,ALL)
   # A terminate handler without the demangler (cmake/quiet_terminate.cc), taken
   # before the runtime's own.
