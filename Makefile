@@ -11,10 +11,11 @@ CMAKE_FLAGS ?=
 # repository or the build tree, where the simulated board shows them).
 MIPS_BUILD   ?= build-mips
 MIPS_SYSROOT ?= build-mips-sysroot
+MIPS_FIRMWARE_BUILD ?= build-mips-firmware
 DESTDIR ?=
 
-.PHONY: run test test-plain test-asan deps build asan clean bench mips test-mips test-mips-ci install fuzz \
-  audit test-platform
+.PHONY: run test test-plain test-asan deps build asan clean bench sizes mips mips-firmware test-mips test-mips-ci \
+  install fuzz audit test-platform
 
 # The board and the tests take programs from the build tree named here.
 export NEX_BUILD := $(abspath $(BUILD))
@@ -37,6 +38,12 @@ test-asan: asan
 # The benchmark table (bench/results.md); not part of `make test`.
 bench: build
 	bench/bench.sh $(BUILD)
+
+# Stripped sizes of the shipped files and the runtime they load: host, MIPS
+# and the MIPS firmware build (whichever builds exist), without the rest of
+# the benchmark.
+sizes:
+	bench/sizes.sh $(BUILD) $(MIPS_BUILD) $(MIPS_FIRMWARE_BUILD)
 
 deps:
 	@scripts/deps.sh
@@ -64,6 +71,15 @@ mips: deps
 	NEX_MIPS_SYSROOT=$(abspath $(MIPS_SYSROOT))/root cmake -S . -B $(MIPS_BUILD) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mips-linux-gnu.cmake) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(MIPS_BUILD) -j $(JOBS)
+
+# The MIPS deliverables as the firmware recipe builds them (no tests; the C++
+# runtime linked into each file), for `make sizes`.
+mips-firmware: deps
+	scripts/mips-sysroot.sh $(MIPS_SYSROOT)
+	NEX_MIPS_SYSROOT=$(abspath $(MIPS_SYSROOT))/root cmake -S . -B $(MIPS_FIRMWARE_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mips-linux-gnu.cmake) -DBUILD_TESTING=OFF \
+	  -DNEX_STATIC_CXX_RUNTIME=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(MIPS_FIRMWARE_BUILD) -j $(JOBS)
 
 # The MIPS build's tests under qemu-mips user emulation: every unit and in-board
 # test, and the black-box board tests named in MIPS_BOARD_TESTS: all of them
@@ -132,4 +148,4 @@ fuzz: build
 	NEX_UCI_DIFF_CASES=$(UCI_DIFF_CASES) PYTHON=$(PYTHON) scripts/test-platform.sh diff
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz $(MIPS_BUILD) build-platform
+	rm -rf $(BUILD) build-asan build-fuzz $(MIPS_BUILD) $(MIPS_FIRMWARE_BUILD) build-platform

@@ -25,7 +25,10 @@ pid_t spawn_command(const char *cmd, int stdout_fd = -1);
 // SIGCHLD and the kernel has reaped the child already).
 int wait_command(pid_t pid);
 
-// spawn_command and wait_command: like system(cmd).
+// spawn_command and wait_command: like system(cmd). A command that only
+// signals processes by name (`killall [-q] [-SIGNAL] NAME...`) is done without
+// a process, with killall's effect and exit status: every process of that
+// name (but the caller) gets the signal, and none is no error.
 int run_command(const char *cmd);
 
 }  // namespace base

@@ -15,7 +15,8 @@
 #    requests, next to the nginx worker's;
 #  - UCI load+lookup and commit (build/bin/uci_bench, with file-read and
 #    write+rename baselines), `nvtool get` against /bin/true (hyperfine);
-#  - stripped sizes of every deliverable.
+#  - stripped sizes of every shipped file and of the runtime it loads, host and
+#    MIPS, with the total (bench/sizes.sh; alone: make sizes).
 # Prints one markdown table set and writes it to bench/results.md.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)

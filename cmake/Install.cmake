@@ -5,6 +5,8 @@
 #   /usr/include        their public headers
 #   /usr/lib/pkgconfig  one pkg-config file per library
 #   /etc/init.d         procd init scripts of the daemons (package/files/*.init)
+#   /webs               the browser interface, compressed
+#   /etc/lighttpd       the front server's configuration
 #
 # Components: "runtime" (programs, libraries, init scripts) and "dev" (headers,
 # pkg-config files, unversioned development links). The `uci` command is only
@@ -76,3 +78,29 @@ foreach(daemon IN LISTS nex_daemons)
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/package/files/${daemon}.init
           DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/init.d RENAME ${daemon} COMPONENT runtime)
 endforeach()
+
+# The browser interface under /webs: every file of ui/ but its README, stored
+# gzip-compressed (NAME.gz) for the front server to send as it is; the upload
+# script stays as it is. The front server's configuration is the simulated
+# board's own (/etc/lighttpd: the /api proxy to port 81 with its "IP-FROM"
+# rule, the upload path, the compressed files), copied as the tests run it.
+set(nex_ui_dir ${PROJECT_SOURCE_DIR}/ui)
+set(nex_webs_dir ${PROJECT_BINARY_DIR}/webs)
+file(GLOB_RECURSE nex_ui_files CONFIGURE_DEPENDS RELATIVE ${nex_ui_dir} ${nex_ui_dir}/*)
+set(nex_ui_compressed "")
+foreach(f IN LISTS nex_ui_files)
+  if(f STREQUAL "README.md" OR f MATCHES "^cgi-bin/")
+    continue()
+  endif()
+  add_custom_command(OUTPUT ${nex_webs_dir}/${f}.gz
+    COMMAND sh -c "mkdir -p \"$(dirname \"$2\")\" && gzip -9 -n -c \"$1\" >\"$2.tmp\" && mv \"$2.tmp\" \"$2\""
+            sh ${nex_ui_dir}/${f} ${nex_webs_dir}/${f}.gz
+    DEPENDS ${nex_ui_dir}/${f} VERBATIM)
+  list(APPEND nex_ui_compressed ${nex_webs_dir}/${f}.gz)
+endforeach()
+add_custom_target(webs ALL DEPENDS ${nex_ui_compressed})
+install(DIRECTORY ${nex_webs_dir}/ DESTINATION /webs COMPONENT runtime)
+install(DIRECTORY ${nex_ui_dir}/cgi-bin/ DESTINATION /webs/cgi-bin
+        FILE_PERMISSIONS ${nex_program_mode} COMPONENT runtime)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim/rootfs/etc/lighttpd/
+        DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/lighttpd COMPONENT runtime)

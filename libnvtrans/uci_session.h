@@ -43,7 +43,10 @@ public:
     const char *package_name() const;
 
 private:
-    std::string text_;
+    // The copy: in place for the usual lengths (every read makes a lookup).
+    char small_[96];
+    std::string large_;
+    char *text_;
     uci_ptr ptr_{};
     int result_;
 };

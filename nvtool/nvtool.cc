@@ -3,9 +3,9 @@
 #include "nvtool.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "nvtrans.h"
 
@@ -24,6 +24,19 @@ constexpr std::size_t kGetallBuffer = 4096;
 // The fixed list setall writes: DDNS on with a provider.
 const char kSetallList[] = "DDNSEnabled=1\\DDNSProvider=dyndns.org";
 
+// Buffers come from the C library and nothing throws (nvtool is built without
+// exceptions): nvtool uses nothing of the C++ runtime, so a build that links
+// the runtime into each program adds none of it here.
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<char, FreeDeleter>;
+
+Buffer zeroed(std::size_t size)
+{
+    return Buffer(static_cast<char *>(std::calloc(size, 1)));
+}
+
 int usage_error()
 {
     std::fputs(kUsage, stderr);
@@ -33,7 +46,7 @@ int usage_error()
 int run_get(const char *name)
 {
     int block = getUciBlockIndex(name);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kGetBuffer]());
+    Buffer buffer = zeroed(kGetBuffer);
     nvram_get_form_uci(block, name, buffer.get());
     if (buffer) std::printf("%s\n", buffer.get());
     return 0;
@@ -43,9 +56,10 @@ int run_set(const char *word)
 {
     const char *equals = std::strchr(word, '=');
     if (!equals) return -1;
-    std::string name(word, equals);
-    int block = getUciBlockIndex(name.c_str());
-    return nvram_set_form_uci(block, name.c_str(), equals + 1);
+    Buffer name(strndup(word, static_cast<std::size_t>(equals - word)));
+    if (!name) return -1;
+    int block = getUciBlockIndex(name.get());
+    return nvram_set_form_uci(block, name.get(), equals + 1);
 }
 
 int run_unset(const char *name)
@@ -55,7 +69,7 @@ int run_unset(const char *name)
 
 void run_getall()
 {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kGetallBuffer]());
+    Buffer buffer = zeroed(kGetallBuffer);
     if (!buffer) return;
     nvram_getall_from_uci(1, buffer.get());
     std::printf("%s\n", buffer.get());

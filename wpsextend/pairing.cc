@@ -1,8 +1,6 @@
 #include "shell_word.h"
 #include "pairing.h"
 
-#include <sstream>
-
 #include "nexcommon.h"
 
 namespace wpsextend {
@@ -41,9 +39,11 @@ SsidResult parse_ssid(const std::string &output)
 
 std::optional<std::string> parse_key_mgmt(const std::string &status)
 {
-    std::istringstream in(status);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (std::size_t start = 0; start < status.size();) {
+        std::size_t end = status.find('\n', start);
+        if (end == std::string::npos) end = status.size();
+        std::string line = status.substr(start, end - start);
+        start = end + 1;
         if (!contains(line, "key_mgmt")) continue;
         strip_line_end(line);
         return line.size() > 9 ? line.substr(9) : std::string();

@@ -8,6 +8,7 @@ The staging directory lies in the build tree.
 """
 import os
 import shlex
+import gzip
 import shutil
 import stat
 import subprocess
@@ -15,7 +16,10 @@ from pathlib import Path
 
 import pytest
 
-BUILD = Path(os.environ.get("NEX_BUILD", Path(__file__).resolve().parents[2] / "build"))
+REPO = Path(__file__).resolve().parents[2]
+BUILD = Path(os.environ.get("NEX_BUILD", REPO / "build"))
+UI = REPO / "ui"
+FRONT_CONF = REPO / "sim/rootfs/etc/lighttpd"
 
 PROGRAMS = ["webapid", "sysctld", "nvtool", "wpsextend", "resetwatch", "brprobe", "macwriter"]
 DAEMONS = ["sysctld", "webapid", "resetwatch"]
@@ -70,6 +74,13 @@ def test_exactly_the_firmware_files_with_their_modes(root):
         expected[f"usr/lib/pkgconfig/{pc}.pc"] = 0o644
     expected.update({f"usr/include/{h}": 0o644 for h in EXTRA_HEADERS})
     expected.update({f"usr/lib/{link}": "link" for link in DEV_LINKS})
+    # The interface compressed, its upload script as it is; the front server's files.
+    for f in UI.rglob("*"):
+        rel = str(f.relative_to(UI))
+        if f.is_file() and rel != "README.md":
+            expected[f"webs/{rel}" if rel.startswith("cgi-bin/") else f"webs/{rel}.gz"] = (
+                0o755 if rel.startswith("cgi-bin/") else 0o644)
+    expected.update({f"etc/lighttpd/{f.name}": 0o644 for f in FRONT_CONF.iterdir()})
 
     found = {}
     for path in root.rglob("*"):
@@ -176,12 +187,13 @@ ship:
 """
 
 # soname -> the OpenWrt package that provides it
-PLATFORM_LIBS = {"libjson-c.so.5": "libjson-c", "libz.so.1": "zlib", "libuci.so": "libuci",
-                 "libstdc++.so.6": "libstdcpp"}
-# The C library (musl has crypt in it) and the compiler's runtime, always on
-# the image; the sanitizer runtimes of a sanitizer build.
-SYSTEM_PREFIXES = ("libc.so", "libm.so", "libgcc_s.so", "ld-", "ld.so", "libcrypt.so",
-                   "libpthread.so", "libdl.so", "librt.so", "libasan.so", "libubsan.so")
+PLATFORM_LIBS = {"libjson-c.so.5": "libjson-c", "libz.so.1": "zlib", "libuci.so": "libuci"}
+# The C library (musl has crypt in it); the C++ runtime, which the recipe's
+# build links into each file (NEX_STATIC_CXX_RUNTIME) where this build loads it;
+# the sanitizer runtimes of a sanitizer build.
+SYSTEM_PREFIXES = ("libc.so", "libm.so", "libgcc_s.so", "libstdc++.so", "ld-", "ld.so",
+                   "libcrypt.so", "libpthread.so", "libdl.so", "librt.so", "libasan.so",
+                   "libubsan.so")
 
 
 def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root):
@@ -230,8 +242,19 @@ def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root
                         todo.append(d)
             return seen
 
+        # The recipe's build carries the C++ runtime inside the files.
+        assert not any("libstdcpp" in d or "libgcc" in d for d in depends.values())
+        recipe_text = recipe.read_text()
+        assert "-DNEX_STATIC_CXX_RUNTIME=ON" in recipe_text and "-DNEX_SMALL=ON" in recipe_text
+
+        # The interface needs the front server and the modules its configuration loads.
+        assert {"webapid", "lighttpd", "lighttpd-mod-proxy", "lighttpd-mod-magnet",
+                "lighttpd-mod-cgi"} <= depends["webui"]
+        assert {shipped[rel] for rel in shipped if rel.startswith(("webs/", "etc/lighttpd/"))} \
+            == {"webui"}
+
         for rel, pkg in shipped.items():
-            if rel.startswith("etc/"):
+            if not rel.startswith("usr/"):
                 continue
             for n in dynamic(top / "pkg" / pkg / rel)[1]:
                 if n.startswith(SYSTEM_PREFIXES):
@@ -241,3 +264,16 @@ def test_package_recipe_ships_every_runtime_file_once_with_its_dependencies(root
                     f"{pkg} ships {rel}, which needs {n} from {provider[n]}"
     finally:
         shutil.rmtree(top, ignore_errors=True)
+
+
+def test_interface_is_compressed_and_front_server_configuration_copied(root):
+    for f in UI.rglob("*"):
+        rel = str(f.relative_to(UI))
+        if not f.is_file() or rel == "README.md":
+            continue
+        if rel.startswith("cgi-bin/"):
+            assert (root / "webs" / rel).read_bytes() == f.read_bytes(), rel
+        else:
+            assert gzip.decompress((root / "webs" / f"{rel}.gz").read_bytes()) == f.read_bytes(), rel
+    for f in FRONT_CONF.iterdir():
+        assert (root / "etc/lighttpd" / f.name).read_bytes() == f.read_bytes(), f.name

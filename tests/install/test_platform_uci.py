@@ -45,11 +45,13 @@ def test_platform_library_replaces_the_projects_store(tree):
     assert not {"uci", "libuci", "uci_core"} & set(targets)
 
     stub = f"{tree}/lib/libuci.so"
-    for target, link in [("nvtool", "nvtool/CMakeFiles/nvtool.dir/link.txt"),
-                         ("nvtrans", "libnvtrans/CMakeFiles/nvtrans.dir/link.txt"),
+    for target, link in [("nvtrans", "libnvtrans/CMakeFiles/nvtrans.dir/link.txt"),
                          ("webapid", "webapid/CMakeFiles/webapid.dir/link.txt")]:
         text = (b / link).read_text()
         assert stub in text and "uci_api" not in text and "uci_core" not in text, target
+    # nvtool reaches the store through the shared libnvtrans.
+    text = (b / "nvtool/CMakeFiles/nvtool.dir/link.txt").read_text()
+    assert "libnvtrans.so" in text and "uci_api" not in text and "uci_core" not in text
 
     # Nothing compiled for the firmware sees the project's own uci.h; it reads
     # the platform's tree through the accessors written for that library.

@@ -22,6 +22,29 @@ namespace {
 constexpr const char *kClientList = "/tmp/currentclientlist";
 constexpr const char *kNoMac = "00:00:00:00:00:00";
 
+// The overview is polled by every open browser: its values are read into
+// buffers on the stack and its members keep their literal names as keys
+// (json-c stores the pointer instead of a copy).
+template <int N>
+struct Nvram {  // the value of name read through a buffer of N bytes
+    char text[N] = {};
+    explicit Nvram(const char *name) { nvram_get_Platformlib(name, text, N); }
+    bool is(const char *word) const { return strcmp(text, word) == 0; }
+};
+
+void member(json_object *reply, const char *key, json_object *value)
+{
+    json_object_object_add_ex(reply, key, value, JSON_C_OBJECT_ADD_CONSTANT_KEY);
+}
+void member_int(json_object *reply, const char *key, int value)
+{
+    member(reply, key, json_object_new_int(value));
+}
+void member_str(json_object *reply, const char *key, const char *value)
+{
+    member(reply, key, json_object_new_string(value));
+}
+
 // 1 when the WAN interface holds an IPv4 address (its text in ip).
 bool wan_address(char (&ip)[32])
 {
@@ -29,23 +52,30 @@ bool wan_address(char (&ip)[32])
     return wan && getIfIpComlib(wan, ip) == 1;
 }
 
-int link_status(bool wan_has_ip, const std::string &disabled_sta)
+int link_status(bool wan_has_ip, const Nvram<32> &disabled_sta)
 {
     if (wan_has_ip) return 1;
-    if (disabled_sta != "disabled") return getWifiStaPhyStatusPlatformlib("mywisp1");
-    if (nvram_value("ApcliMode5G", 32) != "disabled") return getWifiStaPhyStatusPlatformlib("mytt");
+    if (!disabled_sta.is("disabled")) return getWifiStaPhyStatusPlatformlib("mywisp1");
+    if (!Nvram<32>("ApcliMode5G").is("disabled")) return getWifiStaPhyStatusPlatformlib("mytt");
     return 0;
 }
 
 int security(const char *name)
 {
-    return nvram_value(name, 12) == "none" ? 0 : 1;
+    return Nvram<12>(name).is("none") ? 0 : 1;
 }
 
 // Visitors who have not logged in see the overview without the Wi-Fi keys.
-std::string secret(const Request &req, const char *name)
+void member_secret(json_object *reply, const char *key, const Request &req, const char *name)
 {
-    return req.logged_in ? nvram_value(name, 64) : std::string();
+    member_str(reply, key, req.logged_in ? Nvram<64>(name).text : "");
+}
+
+// The MAC address of ifname in mac, or the all-zero address.
+const char *mac_of(const char *ifname, char (&mac)[32])
+{
+    if (!ifname || getIfMacComlib(ifname, mac) != 1) snprintf(mac, sizeof mac, "%s", kNoMac);
+    return mac;
 }
 
 // A decimal field tested for zero; a number past the int range is not 0.
@@ -96,51 +126,51 @@ int main_page(Request &req, json_object *reply)
         int refused = require_login(req, 100);
         if (refused) return refused;
     }
-    std::string devisconfig = nvram_value("devisconfig", 16);
-    reply_int(reply, "isconfig", devisconfig == " " ? 0 : base::decimal_int(devisconfig.c_str()));
-    reply_int(reply, "workmode", getWorkModePlatformlib());
+    Nvram<16> devisconfig("devisconfig");
+    member_int(reply, "isconfig", devisconfig.is(" ") ? 0 : base::decimal_int(devisconfig.text));
+    member_int(reply, "workmode", getWorkModePlatformlib());
     int is5g = hasWifi5gPlatformlib();
-    reply_int(reply, "is5g", is5g);
-    std::string disabled_sta = nvram_value("DisabledSta", 32);
-    reply_int(reply, "wisp", base::decimal_int(disabled_sta.c_str()) == 1 ? 0 : 1);
-    reply_str(reply, "lanip", nvram_value("lanIpAddr", 20).c_str());
-    reply_int(reply, "wanmode", getWanModePlatformlib());
-    reply_int(reply, "wanphy_link", getWanPortPhyStatusPlatformlib());
+    member_int(reply, "is5g", is5g);
+    Nvram<32> disabled_sta("DisabledSta");
+    member_int(reply, "wisp", base::decimal_int(disabled_sta.text) == 1 ? 0 : 1);
+    member_str(reply, "lanip", Nvram<20>("lanIpAddr").text);
+    member_int(reply, "wanmode", getWanModePlatformlib());
+    member_int(reply, "wanphy_link", getWanPortPhyStatusPlatformlib());
     char wanip[32] = "";
     bool wan_has_ip = wan_address(wanip);
-    reply_int(reply, "link_status", link_status(wan_has_ip, disabled_sta));
-    reply_str(reply, "wanip", wan_has_ip ? wanip : "0.0.0.0");
-    reply_str(reply, "ssid", nvram_value("SSID1", 64).c_str());
-    reply_str(reply, "apclissid", nvram_value("ApcliSSID1", 128).c_str());
-    int channel = nvram_number("Channel", 8);
-    reply_int(reply, "apclichannel", channel);
-    reply_int(reply, "channel", channel);
-    reply_int(reply, "security", security("EncrypType"));
-    reply_str(reply, "wifipasswd", secret(req, "WPAPSK1").c_str());
+    member_int(reply, "link_status", link_status(wan_has_ip, disabled_sta));
+    member_str(reply, "wanip", wan_has_ip ? wanip : "0.0.0.0");
+    member_str(reply, "ssid", Nvram<64>("SSID1").text);
+    member_str(reply, "apclissid", Nvram<128>("ApcliSSID1").text);
+    int channel = base::decimal_int(Nvram<8>("Channel").text);
+    member_int(reply, "apclichannel", channel);
+    member_int(reply, "channel", channel);
+    member_int(reply, "security", security("EncrypType"));
+    member_secret(reply, "wifipasswd", req, "WPAPSK1");
     if (is5g) {
-        reply_str(reply, "ssid5g", nvram_value("SSID15G", 64).c_str());
-        reply_int(reply, "channel5g", nvram_number("Channel5G", 8));
-        reply_int(reply, "security5g", security("EncrypType5G"));
-        reply_str(reply, "wifipasswd5g", secret(req, "WPAPSK15G").c_str());
+        member_str(reply, "ssid5g", Nvram<64>("SSID15G").text);
+        member_int(reply, "channel5g", base::decimal_int(Nvram<8>("Channel5G").text));
+        member_int(reply, "security5g", security("EncrypType5G"));
+        member_secret(reply, "wifipasswd5g", req, "WPAPSK15G");
     }
-    reply_str(reply, "fmversion", getSoftVersionComlib());
-    reply_str(reply, "hardversion", getHardwareVersionComlib());
-    reply_str(reply, "buildtime", getBuildTimeComlib());
+    member_str(reply, "fmversion", getSoftVersionComlib());
+    member_str(reply, "hardversion", getHardwareVersionComlib());
+    member_str(reply, "buildtime", getBuildTimeComlib());
     char uptime[64] = "";
     getSysUptimeComlib(uptime);
-    reply_str(reply, "uptime", uptime);
-    std::string wanmac = interface_mac(getWanIfPhyNamePlatformlib(), kNoMac);
-    reply_str(reply, "wanmac", wanmac.c_str());
-    reply_str(reply, "wanphymac", wanmac.c_str());
-    std::string lanmac = interface_mac(getLanIfNamePlatformlib(), kNoMac);
-    reply_str(reply, "lanmac", lanmac.c_str());
-    reply_str(reply, "lanphymac", lanmac.c_str());
-    std::string bssid = interface_mac(getWlanIfNamePlatformlib(), kNoMac);
-    reply_str(reply, "bssid", bssid.c_str());
-    reply_str(reply, "wlanphymac", bssid.c_str());
-    if (is5g)
-        reply_str(reply, "bssid5g", interface_mac(getWlan5GIfNamePlatformlib(), kNoMac).c_str());
-    reply_str(reply, "wanmodestr", nvram_value("wanMode", 16).c_str());
+    member_str(reply, "uptime", uptime);
+    char mac[32];
+    mac_of(getWanIfPhyNamePlatformlib(), mac);
+    member_str(reply, "wanmac", mac);
+    member_str(reply, "wanphymac", mac);
+    mac_of(getLanIfNamePlatformlib(), mac);
+    member_str(reply, "lanmac", mac);
+    member_str(reply, "lanphymac", mac);
+    mac_of(getWlanIfNamePlatformlib(), mac);
+    member_str(reply, "bssid", mac);
+    member_str(reply, "wlanphymac", mac);
+    if (is5g) member_str(reply, "bssid5g", mac_of(getWlan5GIfNamePlatformlib(), mac));
+    member_str(reply, "wanmodestr", Nvram<16>("wanMode").text);
     return kResultOk;
 }
 

@@ -1,7 +1,7 @@
 // The VPN client page: the router dials out as a PPTP or L2TP client through
 // the UCI interface "cvpncli", which sits in the WAN firewall zone while the
 // client is on. The page reports the tunnel's address data while it is up.
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,10 +44,15 @@ int read_vpn(json_object *reply)
 // other network of the zone (the cellular or Wi-Fi uplink's) stays.
 std::string wan_zone_with_tunnel(bool on)
 {
-    std::istringstream words(nvram_value("wanZonevalue", 512));
-    std::string zone, word;
-    while (words >> word)
+    const std::string words = nvram_value("wanZonevalue", 512);
+    constexpr const char *kSpace = " \t\n\v\f\r";
+    std::string zone;
+    for (std::size_t start = words.find_first_not_of(kSpace); start != std::string::npos;) {
+        std::size_t end = std::min(words.find_first_of(kSpace, start), words.size());
+        std::string word = words.substr(start, end - start);
         if (word != kNetwork) zone += word + " ";
+        start = words.find_first_not_of(kSpace, end);
+    }
     if (on) zone += kNetwork;
     if (!zone.empty() && zone.back() == ' ') zone.pop_back();
     return zone;

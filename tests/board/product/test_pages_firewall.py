@@ -377,8 +377,11 @@ def test_failed_commit_is_refused_without_message(board):
     try:
         for opt, params in (("portforward_conf", {"act": "add", **RULES["portforward"][0]}),
                             ("urlfilter_conf", {"act": "add", **RULES["urlfilter"][0]}),
-                            ("dmz_conf", {"enable": "1"}), ("webrm_conf", {"enable": "0"}),
-                            ("ddnsv4_conf", {"enable": "0"}), ("ntp_conf", {"zonevalue": "1"})):
+                            # values that change: a write of what is stored stages nothing
+                            ("dmz_conf", {"enable": "1"}),
+                            ("webrm_conf", {"enable": "1", "port": "8443"}),
+                            ("ddnsv4_conf", {"enable": "1", "domain": "new.example.org"}),
+                            ("ntp_conf", {"zonevalue": "1"})):
             assert call(board, opt, **params)[3:] == [("error", 10001)], opt
     finally:
         board.exec("umount", "/etc/config", check=True)

@@ -164,7 +164,8 @@ def test_wan_failed_commit_is_refused_without_message(board):
              check=True)
     try:
         assert api(board, "wan_conf", **STATIC)["error"] == 10001
-        assert api(board, "lan_conf", ip="192.168.1.1", mask="255.255.255.0",
+        # A value that changes: a write of what is already stored stages nothing.
+        assert api(board, "lan_conf", ip="192.168.5.1", mask="255.255.255.0",
                    server="1")["error"] == 10001
     finally:
         board.exec("umount", "/etc/config", check=True)

@@ -333,6 +333,12 @@ def test_host_list(board):
     assert second["firm"] == "fw;with;semis" and second["ipmethod"] == "manual"
     assert second["type"] == 0
     assert (third["mac"], third["type"], third["ipmethod"]) == ("AA:BB:CC:00:00:05", 1, "dhcp")
+    # Each call signals stawatch (from the daemon itself, no process), which
+    # rewrites the list from the clients it sees.
+    fewer = CLIENTS.splitlines(keepends=True)[0]
+    board.ctl("clients", fewer)
+    call(board, "opt=host_list&fname=x&function=get")
+    board.wait_for(lambda: board.read("/tmp/currentclientlist") == fewer, what="list rewritten")
 
 
 def test_host_list_without_client_file(board):
@@ -735,3 +741,70 @@ sys.stdout.write(read_all(s).split(b"\r\n\r\n", 1)[1].decode())
     finally:
         board.sh("kill $(cat /tmp/front.pid)")
         board.exec("ip", "route", "del", "local", "10.9.0.0/16", "dev", "lo")
+
+
+FRONT_CLIENT = r"""
+import gzip, json, socket, sys
+def get(path, headers=""):
+    s = socket.create_connection(("192.168.1.1", 80), timeout=20)
+    s.sendall(("GET %s HTTP/1.1\r\nHost: 192.168.1.1\r\nConnection: close\r\n%s\r\n"
+               % (path, headers)).encode())
+    data = b""
+    while chunk := s.recv(65536):
+        data += chunk
+    head, body = data.split(b"\r\n\r\n", 1)
+    lines = head.decode().split("\r\n")
+    fields = {k.lower(): v.strip() for k, v in (l.split(":", 1) for l in lines[1:])}
+    return int(lines[0].split()[1]), fields, body
+out = {}
+for path in sys.argv[1:]:
+    status, fields, body = get(path, "Accept-Encoding: gzip, deflate\r\n")
+    if fields.get("content-encoding") == "gzip":
+        body = gzip.decompress(body)
+    out[path] = [status, fields.get("content-type"), fields.get("content-encoding"),
+                 body.decode(errors="replace")]
+# The client's own "IP-FROM" is refused by the installed rule.
+out["own-ip-from"] = get("/api?opt=mininfo&fname=x&function=get", "IP-FROM: 10.1.1.1\r\n")[0]
+print(json.dumps(out))
+"""
+
+
+def test_installed_files_serve_the_interface_through_the_installed_front_server(module_board):
+    board = module_board
+    # `make install DESTDIR=/tmp/fw` without the build it starts with; then the
+    # installed interface and front server configuration take the board's place.
+    build = layout.build_dir()
+    board.sh(f"DESTDIR=/tmp/fw cmake --install {build} >/dev/null", check=True, timeout=120)
+    board.sh("mount --bind /tmp/fw/webs /webs && mount --bind /tmp/fw/etc/lighttpd /etc/lighttpd",
+             check=True)
+    try:
+        # Only compressed copies of the interface's files are installed.
+        assert board.exists("/webs/index.html.gz") and not board.exists("/webs/index.html")
+        assert board.exists("/webs/static/js/ui.js.gz")
+        board.sh("lighttpd -D -f /etc/lighttpd/lighttpd.conf >/dev/null 2>&1 & "
+                 "echo $! >/tmp/front.pid", check=True)
+        board.wait_for(lambda: board.exec("python3", "-c", "import socket; socket.create_connection"
+                                          "(('192.168.1.1', 80), timeout=1)").returncode == 0,
+                       what="front server")
+        pages = ["/", "/static/js/ui.js", "/static/css/ui.css",
+                 "/api?opt=mininfo&fname=x&function=get"]
+        got = json.loads(board.exec("python3", "-c", FRONT_CLIENT, *pages, check=True).stdout)
+        ui = layout.REPO / "ui"
+        for path, source, ctype in (("/", "index.html", "text/html"),
+                                    ("/static/js/ui.js", "static/js/ui.js", "text/javascript"),
+                                    ("/static/css/ui.css", "static/css/ui.css", "text/css")):
+            status, content_type, encoding, body = got[path]
+            assert (status, encoding) == (200, "gzip"), path
+            assert content_type.startswith(ctype), path
+            assert body == (ui / source).read_text(), path
+        # /api reaches the daemon on port 81, which knows the client from "IP-FROM".
+        status, _, _, body = got[pages[3]]
+        assert status == 200 and json.loads(body)["error"] == 0
+        assert got["own-ip-from"] == 400
+        # The upload path runs the installed script, which asks the daemon: its answer
+        # (logged in or not) comes back, not the script's own 10001 for no answer.
+        upload = board.exec("curl", "-s", "-X", "POST", "--data-binary", "x",
+                            "http://192.168.1.1/cgi-bin/upload", check=True).stdout
+        assert json.loads(upload)["error"] in (0, 10007), upload
+    finally:
+        board.sh("kill $(cat /tmp/front.pid) 2>/dev/null; umount /webs; umount /etc/lighttpd")
