@@ -654,6 +654,16 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
         page.open("lan")  # a new look shows what the router stored
         page.card_ready("lan")
         assert page.find("#lan-server").is_selected() == on
+    # A mask that leaves no room for the owner's computer is refused with its rule, by the
+    # page before it sends and by the router itself.
+    before = uci_show(board, "network.lan")
+    page.fill("#lan-mask", "255.255.255.254")
+    page.click("#lan button.save")
+    page.message("lan", refusal("netmask", "rule_mask_room"))
+    assert page.find("#lan-mask-err").text == EN["rule_mask_room"]
+    assert api(board, "lan_conf", "set", ip="192.168.1.1", mask="255.255.255.255",
+               server=1)["error"] == 10002
+    assert uci_show(board, "network.lan") == before
 
 
 def test_wifi_ssid_reaches_the_configuration(page, shared_board):

@@ -213,6 +213,57 @@ var check = {
 	range: range
 };
 
+/* An IPv4 address as one number (the text passed isIpv4). */
+function ipNumber(v) {
+	return v.split(".").reduce(function (n, f) { return n * 256 + Number(f); }, 0);
+}
+
+/* The first and last address of the subnet of ip with mask, as numbers; null when either
+ * is not valid (the field of its own says so). */
+function subnetOf(ip, mask) {
+	if (!ip || !mask || !isIpv4(ip) || !check.mask(mask)) return null;
+	var a = ipNumber(ip), size = 4294967296 - ipNumber(mask);
+	return [a - a % size, a - a % size + size - 1];
+}
+
+/* The router's own address and subnet, and its gateway (values of the same form). */
+check.roomyMask = ruled(function (v) {
+	return ipNumber(v) <= ipNumber("255.255.255.252");
+}, "rule_mask_room");
+check.subnetInner = ruled(function (v, values) {
+	var s = subnetOf(v, values.mask);  /* a mask without room has its own rule */
+	return !s || !check.roomyMask(values.mask) || (ipNumber(v) !== s[0] && ipNumber(v) !== s[1]);
+}, "rule_subnet_ends");
+check.gateway = ruled(function (v, values) {
+	var s = subnetOf(values.ip, values.mask);
+	return !s || (ipNumber(v) >= s[0] && ipNumber(v) <= s[1] && v !== values.ip);
+}, "rule_gateway");
+
+/* A subnet clear of another one the router has: other() gives {ip, mask} or null. */
+function apartFrom(other, key) {
+	var fn = function (v, values) {
+		var o = other(), s = subnetOf(values.ip, v), w = o && subnetOf(o.ip, o.mask);
+		return !s || !w || s[1] < w[0] || w[1] < s[0];
+	};
+	fn.rule = function () { return fmt(key, other().ip + "/" + other().mask); };
+	return fn;
+}
+
+/* Checks in turn; the rule shown is the first one the value breaks. */
+function allOf() {
+	var checks = Array.prototype.slice.call(arguments), broken = null;
+	var fn = function (v, values) {
+		broken = null;
+		checks.some(function (c) {
+			if (!c(v, values)) broken = c;
+			return broken;
+		});
+		return !broken;
+	};
+	fn.rule = function () { return broken && broken.rule ? broken.rule() : t("rule_invalid"); };
+	return fn;
+}
+
 /* ---- forms ------------------------------------------------------------------------ */
 
 /* The forms of the shown page (a page switch with unsaved changes asks first). */
