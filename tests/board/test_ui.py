@@ -666,6 +666,22 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
     assert uci_show(board, "network.lan") == before
 
 
+def test_hung_router_is_reported_and_the_page_works_once_it_answers(page, shared_board):
+    board = shared_board
+    page.login()
+    pid = board.exec("pidof", "webapid").stdout.split()[0]
+    board.exec("kill", "-STOP", pid, check=True)
+    try:
+        page.open("lan")
+        page.message("lan", EN["err_network"], timeout=10)
+    finally:
+        board.exec("kill", "-CONT", pid, check=True)
+    page.open("status")
+    page.open("lan")
+    page.card_ready("lan")
+    assert page.find("#lan-ip").get_attribute("value") == "192.168.1.1"
+
+
 def test_wifi_ssid_reaches_the_configuration(page, shared_board):
     board = shared_board
     login(board)

@@ -54,19 +54,31 @@ function encodeParams(params) {
 	}).join("&");
 }
 
+/* A router that has not answered a request in this time is not answering: the page says
+ * so instead of waiting for ever. */
+var API_TIME_LIMIT = 8000;
+
 /* Calls handler opt with function "get" or "set"; resolves with the reply object when
- * its "error" is 0, else rejects with an ApiError. A missing login leads to the login page. */
+ * its "error" is 0, else rejects with an ApiError (ERR_NETWORK also when no reply came
+ * within the time limit). A missing login leads to the login page. */
 function api(opt, fn, params) {
 	var body = encodeParams(Object.assign({ opt: opt, fname: "ui", "function": fn }, params || {}));
+	var stop = new AbortController();
+	var timer = setTimeout(function () { stop.abort(); }, API_TIME_LIMIT);
 	return fetch("/api?opt=" + encodeURIComponent(opt), {
 		method: "POST",
 		cache: "no-store",
 		headers: { "Content-Type": "application/x-www-form-urlencoded" },
-		body: body
+		body: body,
+		signal: stop.signal
 	}).then(function (r) {
 		if (!r.ok) throw new ApiError(ERR_NETWORK);
 		return r.json();
+	}).then(function (reply) {
+		clearTimeout(timer);
+		return reply;
 	}, function () {
+		clearTimeout(timer);
 		throw new ApiError(ERR_NETWORK);
 	}).then(function (reply) {
 		var code = typeof reply.error === "number" ? reply.error : ERR_NETWORK;
