@@ -664,6 +664,7 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
     assert api(board, "lan_conf", "set", ip="192.168.1.1", mask="255.255.255.255",
                server=1)["error"] == 10002
     assert uci_show(board, "network.lan") == before
+    page.fill("#lan-mask", "255.255.255.0")  # nothing left unsaved for the next test
 
 
 def test_hung_router_is_reported_and_the_page_works_once_it_answers(page, shared_board):
@@ -830,9 +831,13 @@ def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board
     board, page = ui_board, own_browser
     page.login()
     page.open("system")
+    page.driver.execute_script("RESTART_LIMIT = 1")  # the addresses at once, not after minutes
     page.click("#reboot button.reboot")
     page.answer_dialog(yes=True)
     with page.outage():
+        # The overlay keeps counting and offers the address where the router may be.
+        here = page.driver.execute_script("return addressOf(location.hostname)")
+        page.text_of("#restart .places a", here)
         page.message("login", EN["restarted"], timeout=RESTART_WAIT)
     assert board.boots() == 2
     assert "reboot" in board.actions()
@@ -851,9 +856,13 @@ def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board
     page.login(lang=4)
     page.text_of("#nav a", fr["status"])
     page.open("system")
+    page.driver.execute_script("RESTART_LIMIT = 1")
     page.click("#reset button.default")
     page.answer_dialog(yes=True)
     with page.outage():
+        # A reset router may be at its factory address.
+        factory = page.driver.execute_script("return addressOf('192.168.1.1')")
+        page.text_of("#restart .places a", factory)
         page.message("login", fr["restarted"], timeout=RESTART_WAIT)
     assert "firstboot -y" in board.actions()
     page.driver.refresh()

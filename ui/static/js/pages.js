@@ -344,8 +344,20 @@ PAGES.lan = {
 		var pool = infoList([["sip", "dhcp_start"], ["eip", "dhcp_end"], ["dhcpdmask", "netmask"],
 			["dhcpdgw", "gateway"], ["dhcpddns1", "dns1"], ["dhcpddns2", "dns2"],
 			["hwlanmac", "macaddr"]]);
+		var stored = null;
 		settingsCard(main, alive, {
 			id: "lan", title: "lan", opt: "lan_conf", info: pool,
+			load: function (r, form) {
+				stored = r.ip;
+				form.set(r);
+			},
+			/* A browser on the old LAN address follows the router to its new one. */
+			saved: function (r, box) {
+				var ip = box.form.values().ip;
+				if (ip !== stored && location.hostname === stored) followLanMove(stored, ip);
+				else if (ip !== stored) box.msg.say(fmt("lan_new_address", addressOf(ip)), "ok");
+				stored = ip;
+			},
 			fields: [
 				{ name: "ip", label: "ipaddr", check: allOf(check.host, check.subnetInner) },
 				{ name: "mask", label: "netmask", check: allOf(check.mask, check.roomyMask,
@@ -938,7 +950,7 @@ function actionCard(main, id, title, text, action, waitText) {
 		ask(t(text)).then(function (yes) {
 			if (!yes) return;
 			busy(btn, function () { return api("setting", "set", { action: action }); }).then(function () {
-				waitForRestart(waitText);
+				waitForRestart(waitText, action === "default");
 			}, function (err) {
 				box.msg.say(errorText(err), "error");
 			});

@@ -549,7 +549,7 @@ function modal(id, content, onescape) {
 			ev.preventDefault();
 			onescape();
 		} else if (ev.key === "Tab") {
-			var stops = box.querySelectorAll("button:not([disabled])");
+			var stops = box.querySelectorAll("button:not([disabled]), a[href]");
 			if (!stops.length) {
 				ev.preventDefault();
 				return;
@@ -589,16 +589,48 @@ function ask(text) {
 	});
 }
 
+/* The address of the factory configuration, where the router is after a reset. */
+var FACTORY_ADDRESS = "192.168.1.1";
+/* Past this many seconds a restart overlay names the addresses where the router may be. */
+var RESTART_LIMIT = 120;
+
+/* The interface at another host (same scheme and port as this page). */
+function addressOf(host) {
+	return location.protocol + "//" + host + (location.port ? ":" + location.port : "") + "/";
+}
+
+/* The seconds of a restart overlay in info, counted every second whatever the router
+ * does; past the limit the returned block lists the addresses (without repeats). */
+function restartCounter(info, token, places) {
+	var start = Date.now(), more = el("div.places", { hidden: true });
+	places = places.filter(function (a, i) { return places.indexOf(a) === i; });
+	function count() {
+		if (token !== pageToken) return;
+		var seconds = Math.round((Date.now() - start) / 1000);
+		info.textContent = t("waiting", seconds);
+		if (seconds >= RESTART_LIMIT && more.hidden) {
+			append(more, [el("p", t("restart_places")), el("ul", places.map(function (a) {
+				return el("li", el("a", { href: a }, a));
+			}))]);
+			show(more, true);
+		}
+		setTimeout(count, 1000);
+	}
+	count();
+	return more;
+}
+
 /* After a reboot, reset or upgrade: waits until the router answers again and has
- * forgotten the login (it restarted), then shows the login page. */
-function waitForRestart(textKey) {
-	var token = ++pageToken, start = Date.now();
+ * forgotten the login (it restarted), then shows the login page. After a factory reset
+ * the router may be at its factory address instead. */
+function waitForRestart(textKey, factory) {
+	var token = ++pageToken;
 	var info = el("p.count");
-	modal("restart", [el("p", t(textKey)), info]);
+	var places = [addressOf(location.hostname)].concat(factory ? [addressOf(FACTORY_ADDRESS)] : []);
+	modal("restart", [el("p", t(textKey)), info, restartCounter(info, token, places)]);
 	announce(t(textKey));
 	function tick() {
 		if (token !== pageToken) return;
-		info.textContent = t("waiting", Math.round((Date.now() - start) / 1000));
 		api("up_ready", "get").then(function () {
 			setTimeout(tick, 2000); /* not restarted yet */
 		}, function (err) {
@@ -613,6 +645,31 @@ function waitForRestart(textKey) {
 	}
 	expiredShown = true; /* the login page comes from here, with its own notice */
 	setTimeout(tick, 3000);
+}
+
+/* After the LAN address moved from oldIp to newIp: says where the router is now and,
+ * once it answers there, sends the browser to it. Until then the old and the new
+ * address are offered (the computer reaches the new one after its address renewal). */
+function followLanMove(oldIp, newIp) {
+	var token = ++pageToken, url = addressOf(newIp);
+	var info = el("p.count");
+	modal("restart", [el("p", fmt("lan_moved", url)), el("p", el("a", { href: url }, url)), info,
+		restartCounter(info, token, [url, addressOf(oldIp)])]);
+	announce(fmt("lan_moved", url));
+	function probe() {
+		if (token !== pageToken) return;
+		var stop = new AbortController();
+		var timer = setTimeout(function () { stop.abort(); }, API_TIME_LIMIT);
+		fetch(url, { mode: "no-cors", cache: "no-store", signal: stop.signal }).then(function () {
+			clearTimeout(timer);
+			if (token === pageToken) location.href = url;
+		}, function () {
+			clearTimeout(timer);
+			setTimeout(probe, 2000);
+		});
+	}
+	expiredShown = true;
+	setTimeout(probe, 3000);
 }
 
 /* A page with changes not saved yet. */
