@@ -78,6 +78,37 @@ int check_netmask(const char *text)
     return (host & (host + 1)) == 0 ? 0 : -1;
 }
 
+int check_own_subnet(const char *ip, const char *mask)
+{
+    uint32_t a = 0, m = 0;
+    if (check_host_ipv4(ip) != 0 || check_netmask(mask) != 0) return -1;
+    address_value(ip, &a);
+    address_value(mask, &m);
+    if ((~m) < 3) return -1;  // a /31 or /32 leaves no address for another device
+    const uint32_t host = a & ~m;
+    return host == 0 || host == ~m ? -1 : 0;
+}
+
+int check_gateway(const char *ip, const char *mask, const char *gw)
+{
+    uint32_t a = 0, m = 0, g = 0;
+    if (check_host_ipv4(gw) != 0 || !address_value(ip, &a) || !address_value(mask, &m)) return -1;
+    address_value(gw, &g);
+    return (g & m) == (a & m) && g != a ? 0 : -1;
+}
+
+bool subnets_overlap(const char *ip1, const char *mask1, const char *ip2, const char *mask2)
+{
+    uint32_t a1 = 0, m1 = 0, a2 = 0, m2 = 0;
+    if (check_netmask(mask1) != 0 || check_netmask(mask2) != 0 || !address_value(ip1, &a1) ||
+        !address_value(ip2, &a2))
+        return false;
+    address_value(mask1, &m1);
+    address_value(mask2, &m2);
+    const uint32_t wider = m1 & m2;  // the larger subnet contains the smaller or neither
+    return (a1 & wider) == (a2 & wider);
+}
+
 int check_mtu(const char *text)
 {
     if (!text) return -1;

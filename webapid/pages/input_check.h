@@ -17,6 +17,17 @@ int check_host_ipv4(const char *text);
 // 0 when text passes check_ipv4, has no empty field and is a non-zero netmask
 // whose one bits are contiguous from the top; -1 otherwise.
 int check_netmask(const char *text);
+// The device's own address on one of its networks: 0 when ip passes
+// check_host_ipv4, mask passes check_netmask and leaves room for devices (at
+// most 255.255.255.252), and ip is neither the network nor the broadcast
+// address of its subnet; -1 otherwise.
+int check_own_subnet(const char *ip, const char *mask);
+// A gateway for the device's address ip/mask (which passed check_own_subnet):
+// 0 when gw passes check_host_ipv4, lies inside the subnet and is not ip itself.
+int check_gateway(const char *ip, const char *mask, const char *gw);
+// True when the subnets ip1/mask1 and ip2/mask2 share an address; false also
+// when either pair is not a valid address and netmask.
+bool subnets_overlap(const char *ip1, const char *mask1, const char *ip2, const char *mask2);
 // 0 when text is a decimal number from 576 to 1500 written with at most 7
 // digits (what an 8-byte MTU buffer reads back); -1 otherwise.
 int check_mtu(const char *text);

@@ -75,6 +75,66 @@ TEST(CheckNetmask, ContiguousAndNonZero)
         EXPECT_EQ(check_netmask(c.text), c.result) << (c.text ? c.text : "null");
 }
 
+TEST(CheckOwnSubnet, RefusesSubnetsThatLeaveNoRoomOrAddressesTheSubnetReserves)
+{
+    struct Case {
+        const char *ip, *mask;
+        int result;
+    } cases[] = {
+        {"192.168.1.1", "255.255.255.0", 0},
+        {"10.0.0.1", "255.255.255.252", 0},  // /30: the longest mask with two devices
+        {"10.0.0.2", "255.255.255.252", 0},
+        {"172.16.5.0", "255.255.0.0", 0},        // ends in .0 but not the network address
+        {"192.168.1.1", "255.255.255.254", -1},  // /31
+        {"192.168.1.1", "255.255.255.255", -1},  // /32
+        {"192.168.1.0", "255.255.255.0", -1},    // network address
+        {"192.168.1.255", "255.255.255.0", -1},  // broadcast address
+        {"10.0.0.3", "255.255.255.252", -1},
+        {"10.0.0.4", "255.255.255.252", -1},
+        {"172.16.255.255", "255.255.0.0", -1},
+        {"192.168.1.1", "255.0.255.0", -1},  // the older rules still hold
+        {"127.0.0.1", "255.0.0.0", -1},
+        {"192.168.1.1", nullptr, -1},
+        {nullptr, "255.255.255.0", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_own_subnet(c.ip, c.mask), c.result)
+            << (c.ip ? c.ip : "null") << "/" << (c.mask ? c.mask : "null");
+}
+
+TEST(CheckGateway, InsideTheSubnetAndNotTheAddressItself)
+{
+    struct Case {
+        const char *gw;
+        int result;
+    } cases[] = {
+        {"10.1.2.1", 0}, {"10.1.2.254", 0}, {"10.1.3.1", -1},  {"10.1.2.20", -1},
+        {"8.8.8.8", -1}, {"10.1.2.", -1},   {"127.0.0.1", -1}, {nullptr, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_gateway("10.1.2.20", "255.255.255.0", c.gw), c.result)
+            << (c.gw ? c.gw : "null");
+}
+
+TEST(SubnetsOverlap, EitherContainingTheOtherOverlaps)
+{
+    struct Case {
+        const char *ip1, *mask1, *ip2, *mask2;
+        bool overlap;
+    } cases[] = {
+        {"192.168.1.1", "255.255.255.0", "192.168.1.200", "255.255.255.0", true},
+        {"192.168.1.1", "255.255.255.0", "192.168.2.1", "255.255.255.0", false},
+        {"192.168.1.1", "255.255.0.0", "192.168.77.5", "255.255.255.0", true},  // wide over narrow
+        {"192.168.77.5", "255.255.255.252", "192.168.1.1", "255.255.0.0", true},  // narrow in wide
+        {"10.0.0.1", "255.255.255.252", "10.0.0.5", "255.255.255.252", false},    // neighbours
+        {"192.168.1.1", "255.255.255.0", " ", " ", false},                        // nothing stored
+        {"192.168.1.1", "255.255.255.0", "192.168.1.9", "255.0.255.0", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(subnets_overlap(c.ip1, c.mask1, c.ip2, c.mask2), c.overlap)
+            << c.ip1 << "/" << c.mask1 << " " << c.ip2 << "/" << c.mask2;
+}
+
 TEST(CheckMtu, NumberFrom576To1500InSevenCharacters)
 {
     struct Case {

@@ -37,8 +37,12 @@ int lan_conf(Request &req, json_object *reply)
     const char *ip = req.param("ip");
     const char *mask = req.param("mask");
     const char *server = req.param("server");
-    // An address or mask that would leave the LAN unreachable is refused.
-    if (!ip || !server || check_netmask(mask) != 0 || check_host_ipv4(ip) != 0)
+    // An address or mask that would leave the LAN unreachable is refused, and so
+    // is a LAN subnet over the configured static WAN subnet.
+    if (!ip || !server || check_own_subnet(ip, mask) != 0) return kResultBadParam;
+    if (getWanModePlatformlib() == WAN_MODE_STATIC &&
+        subnets_overlap(ip, mask, nvram_value("wanIpAddr", 32).c_str(),
+                        nvram_value("wanNetMask", 32).c_str()))
         return kResultBadParam;
 
     set_value("lanIpAddr", ip);

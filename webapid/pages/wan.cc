@@ -186,7 +186,11 @@ bool read_static_wan(const Request &req, StaticWan &s)
     s.ip = req.param("ip");
     s.gw = req.param("gw");
     s.mask = req.param("mask");
-    return check_host_ipv4(s.ip) == 0 && check_host_ipv4(s.gw) == 0 && check_netmask(s.mask) == 0 &&
+    if (check_own_subnet(s.ip, s.mask) != 0 || check_gateway(s.ip, s.mask, s.gw) != 0) return false;
+    // A WAN subnet over the LAN would take the administrator's own addresses.
+    const std::string lan_ip = nvram_value("lanIpAddr", 32),
+                      lan_mask = nvram_value("lanNetMask", 32);
+    return !subnets_overlap(s.ip, s.mask, lan_ip.c_str(), lan_mask.c_str()) &&
            read_dns_pair(req, &s.dns1, &s.dns2);
 }
 

@@ -16,8 +16,9 @@ struct StaticWan {
 // `clone` non-zero asks for cloning: *mac is then the checked `mac`, else
 // nullptr. False when cloning is asked for without a valid MAC.
 bool read_clone_mac(const Request &req, const char **mac);
-// `ip`, `gw` and `mask` present and safe for the WAN port; `dns1` and `dns2`
-// as read_dns_pair.
+// `ip`, `gw` and `mask` present and safe for the WAN port (the gateway inside
+// the subnet, the subnet clear of the stored LAN subnet); `dns1` and `dns2` as
+// read_dns_pair.
 bool read_static_wan(const Request &req, StaticWan &s);
 // `dns1` and `dns2` both present; each empty or an IPv4 address.
 bool read_dns_pair(const Request &req, const char **dns1, const char **dns2);

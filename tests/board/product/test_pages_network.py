@@ -68,6 +68,12 @@ def test_wan_static_with_clone_is_stored_and_read_back(board):
         ("gw", "10.0.0.1"), ("dns", 1), ("dns1", "8.8.8.8"), ("dns2", "8.8.4.4"), ("clone", 1),
         ("mac", "00:1a:2B:3c:4D:5e"), ("mtu", "1400"), ("hwwanmac", mac_of(board, "eth1")),
         ("cellularEn", 0), ("wanDis", 0), ("error", 0)]
+    # A LAN subnet over the configured static WAN subnet is refused before any write.
+    for ip, mask in (("10.0.0.9", "255.255.255.0"), ("10.0.7.1", "255.255.0.0")):
+        assert api(board, "lan_conf", ip=ip, mask=mask, server="1")["error"] == 10002, ip
+    assert (nvram(board, "lanIpAddr"), nvram(board, "lanNetMask")) == ("192.168.1.1",
+                                                                       "255.255.255.0")
+    assert staged(board) == ""
 
     # Cloning off removes the address; DHCP without manual DNS keeps the stored pair.
     assert api(board, "wan_conf", wanmode="1")["error"] == 0
@@ -133,6 +139,11 @@ def test_wan_access_point_operation_bridges_both_ports(board):
     {**STATIC, "ip": "255.255.255.255"}, {**STATIC, "ip": "10.0.0."},
     {**STATIC, "gw": "127.1.1.1"}, {**STATIC, "mask": "255.0.255.0"},
     {**STATIC, "mask": "0.0.0.0"},
+    {**STATIC, "mask": "255.255.255.254"}, {**STATIC, "mask": "255.255.255.255"},
+    {**STATIC, "ip": "10.0.0.0"}, {**STATIC, "ip": "10.0.0.255"},      # network, broadcast
+    {**STATIC, "gw": "10.0.1.1"}, {**STATIC, "gw": "10.0.0.5"},        # outside, the address
+    {**STATIC, "ip": "192.168.1.5", "gw": "192.168.1.254"},            # over the LAN subnet
+    {**STATIC, "ip": "192.168.5.5", "gw": "192.168.0.1", "mask": "255.255.0.0"},
     {"wanmode": "1", "mtu": "575"}, {"wanmode": "1", "mtu": "1501"},
     {"wanmode": "1", "mtu": "15000000"}, {"wanmode": "2", "user": "u", "passwd": "p", "mtu": "x"},
     {"wanmode": "1", "dns": "1", "dns1": "8.8.8.8"},            # manual DNS needs both
@@ -228,6 +239,11 @@ def test_lan_write_moves_address_and_switches_dhcp_server(board):
     {"ip": "239.1.1.1", "mask": "255.255.255.0", "server": "1"},
     {"ip": "255.255.255.255", "mask": "255.255.255.0", "server": "1"},
     {"ip": "192.168.5.1; reboot", "mask": "255.255.255.0", "server": "1"},
+    {"ip": "192.168.5.1", "mask": "255.255.255.254", "server": "1"},   # no room for devices
+    {"ip": "192.168.5.1", "mask": "255.255.255.255", "server": "1"},
+    {"ip": "192.168.5.0", "mask": "255.255.255.0", "server": "1"},     # network address
+    {"ip": "192.168.5.255", "mask": "255.255.255.0", "server": "1"},   # broadcast address
+    {"ip": "192.168.5.3", "mask": "255.255.255.252", "server": "1"},
 ])
 def test_lan_rejected_write_changes_nothing(module_board, params):
     board = module_board

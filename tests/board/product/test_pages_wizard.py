@@ -128,6 +128,10 @@ def test_access_point_setup_with_open_network(board):
     {**STATIC, "dns1": None},
     {**STATIC, "ip": "127.0.0.1"},
     {**STATIC, "mask": "255.255.0.255"},
+    {**STATIC, "mask": "255.255.255.255"},
+    {**STATIC, "ip": "10.0.0.255"},
+    {**STATIC, "gw": "10.9.0.1"},
+    {**STATIC, "ip": "192.168.1.7", "gw": "192.168.1.1"},
     {"wanmode": "2", "user": "u" * 65, "passwd": "p", "ssid": "x", "security": "0"},
     {"wanmode": "2", "user": "u", "ssid": "x", "security": "0"},
 ])

@@ -655,6 +655,33 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
         page.open("lan")  # a new look shows what the router stored
         page.card_ready("lan")
         assert page.find("#lan-server").is_selected() == on
+    # A mask that leaves no room for the owner's computer is refused with its rule, by the
+    # page before it sends and by the router itself.
+    before = uci_show(board, "network.lan")
+    page.fill("#lan-mask", "255.255.255.254")
+    page.click("#lan button.save")
+    page.message("lan", refusal("netmask", "rule_mask_room"))
+    assert page.find("#lan-mask-err").text == EN["rule_mask_room"]
+    assert api(board, "lan_conf", "set", ip="192.168.1.1", mask="255.255.255.255",
+               server=1)["error"] == 10002
+    assert uci_show(board, "network.lan") == before
+    page.fill("#lan-mask", "255.255.255.0")  # nothing left unsaved for the next test
+
+
+def test_hung_router_is_reported_and_the_page_works_once_it_answers(page, shared_board):
+    board = shared_board
+    page.login()
+    pid = board.exec("pidof", "webapid").stdout.split()[0]
+    board.exec("kill", "-STOP", pid, check=True)
+    try:
+        page.open("lan")
+        page.message("lan", EN["err_network"], timeout=10)
+    finally:
+        board.exec("kill", "-CONT", pid, check=True)
+    page.open("status")
+    page.open("lan")
+    page.card_ready("lan")
+    assert page.find("#lan-ip").get_attribute("value") == "192.168.1.1"
 
 
 def test_wifi_ssid_reaches_the_configuration(page, shared_board):
@@ -805,9 +832,13 @@ def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board
     board, page = ui_board, own_browser
     page.login()
     page.open("system")
+    page.driver.execute_script("RESTART_LIMIT = 1")  # the addresses at once, not after minutes
     page.click("#reboot button.reboot")
     page.answer_dialog(yes=True)
     with page.outage():
+        # The overlay keeps counting and offers the address where the router may be.
+        here = page.driver.execute_script("return addressOf(location.hostname)")
+        page.text_of("#restart .places a", here)
         page.message("login", EN["restarted"], timeout=RESTART_WAIT)
     assert board.boots() == 2
     assert "reboot" in board.actions()
@@ -826,9 +857,13 @@ def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board
     page.login(lang=4)
     page.text_of("#nav a", fr["status"])
     page.open("system")
+    page.driver.execute_script("RESTART_LIMIT = 1")
     page.click("#reset button.default")
     page.answer_dialog(yes=True)
     with page.outage():
+        # A reset router may be at its factory address.
+        factory = page.driver.execute_script("return addressOf('192.168.1.1')")
+        page.text_of("#restart .places a", factory)
         page.message("login", fr["restarted"], timeout=RESTART_WAIT)
     assert "firstboot -y" in board.actions()
     page.driver.refresh()

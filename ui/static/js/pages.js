@@ -260,14 +260,28 @@ PAGES.status = {
 
 function wanIs(values, codes) { return codes.indexOf(Number(values.wanmode)) >= 0; }
 
+/* The LAN and static WAN subnets the router has, so that neither page sets one over the
+ * other: {ip, mask} once read, else null. */
+var subnets = { lan: null, wan: null };
+function readSubnet(name, opt) {
+	subnets[name] = null;
+	api(opt, "get").then(function (r) {
+		if (opt === "lan_conf" || r.wanmode === 0) subnets[name] = { ip: r.ip, mask: r.mask };
+	}, function () {});
+}
+
 /* Fields of the WAN connection, shared by the WAN page and the setup wizard. */
 function wanFields(wizard) {
 	return [
 		{ name: "wanmode", label: "wantype", type: "select",
 			options: [[1, "wan_dhcp"], [0, "wan_static"], [2, "wan_pppoe"], [9, "wan_ap"]] },
-		{ name: "ip", label: "ipaddr", check: check.host, when: function (v) { return wanIs(v, [0]); } },
-		{ name: "mask", label: "netmask", check: check.mask, when: function (v) { return wanIs(v, [0]); } },
-		{ name: "gw", label: "gateway", check: check.host, when: function (v) { return wanIs(v, [0]); } },
+		{ name: "ip", label: "ipaddr", check: allOf(check.host, check.subnetInner),
+			when: function (v) { return wanIs(v, [0]); } },
+		{ name: "mask", label: "netmask", when: function (v) { return wanIs(v, [0]); },
+			check: allOf(check.mask, check.roomyMask,
+				apartFrom(function () { return subnets.lan; }, "rule_apart_lan")) },
+		{ name: "gw", label: "gateway", check: allOf(check.host, check.gateway),
+			when: function (v) { return wanIs(v, [0]); } },
 		{ name: "user", label: "user", check: check.len(1, 64), max: 64,
 			when: function (v) { return wanIs(v, [2]); } },
 		{ name: "passwd", label: "password", type: "password", check: check.len(1, 64), max: 64,
@@ -306,6 +320,7 @@ function wanParams(v, wizard) {
 PAGES.wan = {
 	title: "wan",
 	render: function (main, alive) {
+		readSubnet("lan", "lan_conf");
 		var info = infoList([["hwwanmac", "wan_port_mac"],
 			["cellularEn", "cellular_uplink", ON_OFF]]);
 		settingsCard(main, alive, {
@@ -325,14 +340,28 @@ PAGES.wan = {
 PAGES.lan = {
 	title: "lan",
 	render: function (main, alive) {
+		readSubnet("wan", "wan_conf");
 		var pool = infoList([["sip", "dhcp_start"], ["eip", "dhcp_end"], ["dhcpdmask", "netmask"],
 			["dhcpdgw", "gateway"], ["dhcpddns1", "dns1"], ["dhcpddns2", "dns2"],
 			["hwlanmac", "macaddr"]]);
+		var stored = null;
 		settingsCard(main, alive, {
 			id: "lan", title: "lan", opt: "lan_conf", info: pool,
+			load: function (r, form) {
+				stored = r.ip;
+				form.set(r);
+			},
+			/* A browser on the old LAN address follows the router to its new one. */
+			saved: function (r, box) {
+				var ip = box.form.values().ip;
+				if (ip !== stored && location.hostname === stored) followLanMove(stored, ip);
+				else if (ip !== stored) box.msg.say(fmt("lan_new_address", addressOf(ip)), "ok");
+				stored = ip;
+			},
 			fields: [
-				{ name: "ip", label: "ipaddr", check: check.host },
-				{ name: "mask", label: "netmask", check: check.mask },
+				{ name: "ip", label: "ipaddr", check: allOf(check.host, check.subnetInner) },
+				{ name: "mask", label: "netmask", check: allOf(check.mask, check.roomyMask,
+					apartFrom(function () { return subnets.wan; }, "rule_apart_wan")) },
 				{ name: "server", label: "dhcp_server", type: "check", hint: "hint_dhcp" }
 			]
 		});
@@ -424,6 +453,7 @@ PAGES.wizard = {
 	title: "wizard",
 	render: function (main, alive) {
 		var stepNo = 0;
+		readSubnet("lan", "lan_conf");
 		var steps = [["wanmode"], ["ip", "mask", "gw", "dns1", "dns2", "user", "passwd", "clone", "mac"],
 			["ssid", "security", "key"]];
 		var fields = wanFields(true).concat([
@@ -920,7 +950,7 @@ function actionCard(main, id, title, text, action, waitText) {
 		ask(t(text)).then(function (yes) {
 			if (!yes) return;
 			busy(btn, function () { return api("setting", "set", { action: action }); }).then(function () {
-				waitForRestart(waitText);
+				waitForRestart(waitText, action === "default");
 			}, function (err) {
 				box.msg.say(errorText(err), "error");
 			});

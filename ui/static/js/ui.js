@@ -54,19 +54,31 @@ function encodeParams(params) {
 	}).join("&");
 }
 
+/* A router that has not answered a request in this time is not answering: the page says
+ * so instead of waiting for ever. */
+var API_TIME_LIMIT = 8000;
+
 /* Calls handler opt with function "get" or "set"; resolves with the reply object when
- * its "error" is 0, else rejects with an ApiError. A missing login leads to the login page. */
+ * its "error" is 0, else rejects with an ApiError (ERR_NETWORK also when no reply came
+ * within the time limit). A missing login leads to the login page. */
 function api(opt, fn, params) {
 	var body = encodeParams(Object.assign({ opt: opt, fname: "ui", "function": fn }, params || {}));
+	var stop = new AbortController();
+	var timer = setTimeout(function () { stop.abort(); }, API_TIME_LIMIT);
 	return fetch("/api?opt=" + encodeURIComponent(opt), {
 		method: "POST",
 		cache: "no-store",
 		headers: { "Content-Type": "application/x-www-form-urlencoded" },
-		body: body
+		body: body,
+		signal: stop.signal
 	}).then(function (r) {
 		if (!r.ok) throw new ApiError(ERR_NETWORK);
 		return r.json();
+	}).then(function (reply) {
+		clearTimeout(timer);
+		return reply;
 	}, function () {
+		clearTimeout(timer);
 		throw new ApiError(ERR_NETWORK);
 	}).then(function (reply) {
 		var code = typeof reply.error === "number" ? reply.error : ERR_NETWORK;
@@ -212,6 +224,57 @@ var check = {
 	len: len,
 	range: range
 };
+
+/* An IPv4 address as one number (the text passed isIpv4). */
+function ipNumber(v) {
+	return v.split(".").reduce(function (n, f) { return n * 256 + Number(f); }, 0);
+}
+
+/* The first and last address of the subnet of ip with mask, as numbers; null when either
+ * is not valid (the field of its own says so). */
+function subnetOf(ip, mask) {
+	if (!ip || !mask || !isIpv4(ip) || !check.mask(mask)) return null;
+	var a = ipNumber(ip), size = 4294967296 - ipNumber(mask);
+	return [a - a % size, a - a % size + size - 1];
+}
+
+/* The router's own address and subnet, and its gateway (values of the same form). */
+check.roomyMask = ruled(function (v) {
+	return ipNumber(v) <= ipNumber("255.255.255.252");
+}, "rule_mask_room");
+check.subnetInner = ruled(function (v, values) {
+	var s = subnetOf(v, values.mask);  /* a mask without room has its own rule */
+	return !s || !check.roomyMask(values.mask) || (ipNumber(v) !== s[0] && ipNumber(v) !== s[1]);
+}, "rule_subnet_ends");
+check.gateway = ruled(function (v, values) {
+	var s = subnetOf(values.ip, values.mask);
+	return !s || (ipNumber(v) >= s[0] && ipNumber(v) <= s[1] && v !== values.ip);
+}, "rule_gateway");
+
+/* A subnet clear of another one the router has: other() gives {ip, mask} or null. */
+function apartFrom(other, key) {
+	var fn = function (v, values) {
+		var o = other(), s = subnetOf(values.ip, v), w = o && subnetOf(o.ip, o.mask);
+		return !s || !w || s[1] < w[0] || w[1] < s[0];
+	};
+	fn.rule = function () { return fmt(key, other().ip + "/" + other().mask); };
+	return fn;
+}
+
+/* Checks in turn; the rule shown is the first one the value breaks. */
+function allOf() {
+	var checks = Array.prototype.slice.call(arguments), broken = null;
+	var fn = function (v, values) {
+		broken = null;
+		checks.some(function (c) {
+			if (!c(v, values)) broken = c;
+			return broken;
+		});
+		return !broken;
+	};
+	fn.rule = function () { return broken && broken.rule ? broken.rule() : t("rule_invalid"); };
+	return fn;
+}
 
 /* ---- forms ------------------------------------------------------------------------ */
 
@@ -486,7 +549,7 @@ function modal(id, content, onescape) {
 			ev.preventDefault();
 			onescape();
 		} else if (ev.key === "Tab") {
-			var stops = box.querySelectorAll("button:not([disabled])");
+			var stops = box.querySelectorAll("button:not([disabled]), a[href]");
 			if (!stops.length) {
 				ev.preventDefault();
 				return;
@@ -526,16 +589,48 @@ function ask(text) {
 	});
 }
 
+/* The address of the factory configuration, where the router is after a reset. */
+var FACTORY_ADDRESS = "192.168.1.1";
+/* Past this many seconds a restart overlay names the addresses where the router may be. */
+var RESTART_LIMIT = 120;
+
+/* The interface at another host (same scheme and port as this page). */
+function addressOf(host) {
+	return location.protocol + "//" + host + (location.port ? ":" + location.port : "") + "/";
+}
+
+/* The seconds of a restart overlay in info, counted every second whatever the router
+ * does; past the limit the returned block lists the addresses (without repeats). */
+function restartCounter(info, token, places) {
+	var start = Date.now(), more = el("div.places", { hidden: true });
+	places = places.filter(function (a, i) { return places.indexOf(a) === i; });
+	function count() {
+		if (token !== pageToken) return;
+		var seconds = Math.round((Date.now() - start) / 1000);
+		info.textContent = t("waiting", seconds);
+		if (seconds >= RESTART_LIMIT && more.hidden) {
+			append(more, [el("p", t("restart_places")), el("ul", places.map(function (a) {
+				return el("li", el("a", { href: a }, a));
+			}))]);
+			show(more, true);
+		}
+		setTimeout(count, 1000);
+	}
+	count();
+	return more;
+}
+
 /* After a reboot, reset or upgrade: waits until the router answers again and has
- * forgotten the login (it restarted), then shows the login page. */
-function waitForRestart(textKey) {
-	var token = ++pageToken, start = Date.now();
+ * forgotten the login (it restarted), then shows the login page. After a factory reset
+ * the router may be at its factory address instead. */
+function waitForRestart(textKey, factory) {
+	var token = ++pageToken;
 	var info = el("p.count");
-	modal("restart", [el("p", t(textKey)), info]);
+	var places = [addressOf(location.hostname)].concat(factory ? [addressOf(FACTORY_ADDRESS)] : []);
+	modal("restart", [el("p", t(textKey)), info, restartCounter(info, token, places)]);
 	announce(t(textKey));
 	function tick() {
 		if (token !== pageToken) return;
-		info.textContent = t("waiting", Math.round((Date.now() - start) / 1000));
 		api("up_ready", "get").then(function () {
 			setTimeout(tick, 2000); /* not restarted yet */
 		}, function (err) {
@@ -550,6 +645,31 @@ function waitForRestart(textKey) {
 	}
 	expiredShown = true; /* the login page comes from here, with its own notice */
 	setTimeout(tick, 3000);
+}
+
+/* After the LAN address moved from oldIp to newIp: says where the router is now and,
+ * once it answers there, sends the browser to it. Until then the old and the new
+ * address are offered (the computer reaches the new one after its address renewal). */
+function followLanMove(oldIp, newIp) {
+	var token = ++pageToken, url = addressOf(newIp);
+	var info = el("p.count");
+	modal("restart", [el("p", fmt("lan_moved", url)), el("p", el("a", { href: url }, url)), info,
+		restartCounter(info, token, [url, addressOf(oldIp)])]);
+	announce(fmt("lan_moved", url));
+	function probe() {
+		if (token !== pageToken) return;
+		var stop = new AbortController();
+		var timer = setTimeout(function () { stop.abort(); }, API_TIME_LIMIT);
+		fetch(url, { mode: "no-cors", cache: "no-store", signal: stop.signal }).then(function () {
+			clearTimeout(timer);
+			if (token === pageToken) location.href = url;
+		}, function () {
+			clearTimeout(timer);
+			setTimeout(probe, 2000);
+		});
+	}
+	expiredShown = true;
+	setTimeout(probe, 3000);
 }
 
 /* A page with changes not saved yet. */
