@@ -89,10 +89,10 @@ mips-firmware: deps
 # speeds up webapid's monotonic clock with faketime (the 32-bit build's
 # 64-bit-time clock_gettime is not one that libfaketime replaces).
 MIPS_BOARD_TESTS ?= tests/board \
-  --deselect tests/board/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
-  --deselect tests/board/test_uci.py::test_next_commit_removes_what_a_killed_commit_left \
-  --deselect tests/board/test_webapid.py::test_daemon_without_an_event_set_says_so_before_detaching \
-  --deselect tests/board/test_webapid.py::test_wrong_passwords_lock_the_address_until_the_lockout_passes
+  --deselect tests/board/product/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
+  --deselect tests/board/product/test_uci.py::test_next_commit_removes_what_a_killed_commit_left \
+  --deselect tests/board/product/test_webapid.py::test_daemon_without_an_event_set_says_so_before_detaching \
+  --deselect tests/board/product/test_webapid.py::test_wrong_passwords_lock_the_address_until_the_lockout_passes
 test-mips: mips
 	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
 	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_BOARD_TESTS)
@@ -111,11 +111,11 @@ WEBAPID_BASICS := get_query_is_answered_with_envelope_in_order undispatchable_en
   protected_page_before_and_after_login plain_password_is_hashed_at_first_login_and_stays_valid \
   login_missing_parameters_and_language main_members_in_order_with_and_without_5g host_list \
   second_daemon_reports_the_taken_port writes_from_another_site_change_nothing
-MIPS_CI_BOARD_TESTS := tests/board/test_sysctld.py tests/board/test_macwriter.py \
-  tests/board/test_nvtool.py tests/board/test_uci.py \
-  $(addprefix tests/board/test_webapid.py::test_,$(WEBAPID_BASICS)) \
-  --deselect tests/board/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
-  --deselect tests/board/test_uci.py::test_next_commit_removes_what_a_killed_commit_left
+MIPS_CI_BOARD_TESTS := tests/board/product/test_sysctld.py tests/board/product/test_macwriter.py \
+  tests/board/product/test_nvtool.py tests/board/product/test_uci.py \
+  $(addprefix tests/board/product/test_webapid.py::test_,$(WEBAPID_BASICS)) \
+  --deselect tests/board/product/test_uci.py::test_commit_killed_at_any_call_leaves_old_or_new_state \
+  --deselect tests/board/product/test_uci.py::test_next_commit_removes_what_a_killed_commit_left
 test-mips-ci: mips
 	cd $(MIPS_BUILD) && NEX_BUILD=$(abspath $(MIPS_BUILD)) ctest --output-on-failure -j $(JOBS)
 	NEX_BUILD=$(abspath $(MIPS_BUILD)) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS) $(MIPS_CI_BOARD_TESTS)

@@ -30,15 +30,17 @@ else()
   set(nvtrans_requires libuci)
 endif()
 
-# target | pkg-config name | link name | headers | Requires.private | description
+# target | pkg-config name | link name | Requires.private | description
+# (the headers installed are the ones the library declares public with
+# nex_library_interface, also those its export check reads)
 set(nex_libraries
-  "nvtrans|libnvtrans|nvtrans|libnvtrans/nvtrans.h|${nvtrans_requires}|NVRAM-name to UCI translation"
-  "qvnexnvram|libqvnexnvram|qvnexnvram|libqvnexnvram/nvram.h,libqvnexnvram/nvram_crc32.h|libnvtrans|Classic nvram API"
-  "qvnexflashapi|libqvnexflashapi|qvnexflashapi|libqvnexflashapi/qvnexflashapi.h||Byte ranges of named MTD partitions"
-  "nexcommon|libnexcommon|nexcommon|libnexcommon/nexcommon.h||Common system library of the management programs"
-  "nexPlatCommon|libnexPlatCommon|nexPlatCommon|libnexPlatCommon/nexplatcommon.h|libqvnexnvram,libnvtrans,libnexcommon|Platform library: configuration access, factory MACs, link status")
+  "nvtrans|libnvtrans|nvtrans|${nvtrans_requires}|NVRAM-name to UCI translation"
+  "qvnexnvram|libqvnexnvram|qvnexnvram|libnvtrans|Classic nvram API"
+  "qvnexflashapi|libqvnexflashapi|qvnexflashapi||Byte ranges of named MTD partitions"
+  "nexcommon|libnexcommon|nexcommon||Common system library of the management programs"
+  "nexPlatCommon|libnexPlatCommon|nexPlatCommon|libqvnexnvram,libnvtrans,libnexcommon|Platform library: configuration access, factory MACs, link status")
 if(NOT NEX_PLATFORM_UCI)
-  list(APPEND nex_libraries "libuci|libuci|uci|libuci/uci.h||UCI configuration store")
+  list(APPEND nex_libraries "libuci|libuci|uci||UCI configuration store")
 endif()
 
 # Libraries get the programs' mode whatever the host's CMake defaults to
@@ -56,13 +58,11 @@ foreach(row IN LISTS nex_libraries)
   list(GET row 0 target)
   list(GET row 1 pc_name)
   list(GET row 2 pc_link)
-  list(GET row 3 headers)
-  list(GET row 4 pc_requires)
-  list(GET row 5 pc_description)
+  list(GET row 3 pc_requires)
+  list(GET row 4 pc_description)
   string(REPLACE "," " " pc_requires "${pc_requires}")
   set(pc_libs_private "${nex_libs_private_${target}}")
-  string(REPLACE "," ";" headers "${headers}")
-  list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
+  get_target_property(headers ${target} NEX_PUBLIC_HEADERS)
 
   install(TARGETS ${target}
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${nex_program_mode}

@@ -5,7 +5,8 @@
 # copied to an include directory of their own in the build tree (the library's
 # sources keep their own directory, privately). The headers are compiled as C
 # with every build, and a test checks that the library exports exactly the
-# functions and data they mark with their *_API macro.
+# functions and data they mark with their *_API macro. The install rules take
+# the same headers from the target's NEX_PUBLIC_HEADERS property.
 function(nex_library_interface target)
   cmake_parse_arguments(I "" "" "HEADERS" ${ARGN})
   set(dir ${PROJECT_BINARY_DIR}/interface/${target})
@@ -19,6 +20,7 @@ function(nex_library_interface target)
     list(APPEND paths ${path})
   endforeach()
   target_include_directories(${target} PUBLIC ${dir} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(TARGET ${target} PROPERTY NEX_PUBLIC_HEADERS ${paths})
 
   set(check ${CMAKE_CURRENT_BINARY_DIR}/${target}_header_check.c)
   file(CONFIGURE OUTPUT ${check}
@@ -69,13 +71,6 @@ function(nex_gtest_in_board name)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/in-board ${program})
     set_tests_properties(${name} PROPERTIES LABELS board TIMEOUT 300)
   endif()
-endfunction()
-
-# nex_stub_program(NAME) -- a program that is not built yet says so and fails.
-function(nex_stub_program name)
-  set(src ${CMAKE_CURRENT_BINARY_DIR}/${name}_stub.c)
-  file(WRITE ${src} "#include <stdio.h>\nint main(void) { fputs(\"${name}: not built yet\\n\", stderr); return 1; }\n")
-  add_executable(${name} ${src})
 endfunction()
 
 # nex_program_path(VAR TARGET) -- sets VAR to the command that runs executable

@@ -26,7 +26,7 @@ using webapid::HandlerRow;
 using webapid::LoginTable;
 using webapid::Request;
 
-int echo(LoginTable &, Request &req, json_object *reply)
+int echo(Request &req, json_object *reply)
 {
     for (const auto &[name, value] : req.params)
         webapid::reply_str(reply, name.c_str(), value.c_str());
@@ -34,7 +34,8 @@ int echo(LoginTable &, Request &req, json_object *reply)
 }
 
 // "login" is answered without a login, "echo" only for a logged-in client.
-const HandlerRow kTable[] = {{"login", echo}, {"echo", echo}, {nullptr, nullptr}};
+const HandlerRow kTable[] = {
+    {"login", echo, webapid::Access::kOpen}, {"echo", echo, webapid::Access::kLogin}, {}};
 
 // The router's own names, as the host-name check asks for them.
 const webapid::OwnNames &own_names()

@@ -1,6 +1,7 @@
 #include "qvnexflashapi.h"
 
 #include "board_fixture.h"
+#include "fail_alloc.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,19 @@ TEST(FlashWrite, SmallEraseBlocks)
     auto data = bytes(0x3000, 7);
     EXPECT_EQ(qvnex_flash_write("Factory", data.data(), 0x800, 0x3000), 0x1000);
     EXPECT_EQ(images.read(n), expected(0x8000, 0x800, data));
+}
+
+TEST(FlashAllocFailure, CallsFailWithMinusOne)
+{
+    PartitionImages images;
+    int n = images.add("art", kBlock);
+    uint8_t buf[6] = {1, 2, 3, 4, 5, 6};
+    {
+        base::AllocFailure failing;
+        EXPECT_EQ(qvnex_flash_read("art", buf, 0, 6), -1);
+        EXPECT_EQ(qvnex_flash_write("art", buf, 0, 6), -1);
+    }
+    EXPECT_EQ(images.read(n), PartitionImages::pattern(kBlock));
 }
 
 }  // namespace

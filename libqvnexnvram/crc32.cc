@@ -2,6 +2,7 @@
 // entry and exit so that chained calls give the CRC of the whole.
 #include <cstdint>
 
+#include "c_boundary.h"
 #include "nvram_crc32.h"
 
 namespace {
@@ -55,21 +56,23 @@ inline std::uint32_t step(std::uint32_t c, unsigned char byte)
 
 extern "C" QVNEXNVRAM_API unsigned crc32(unsigned crc, const unsigned char *buffer, unsigned length)
 {
-    if (!buffer) return 0;  // as zlib's crc32: a null buffer asks for the initial value
-    std::uint32_t c = ~static_cast<std::uint32_t>(crc);
-    // Eight bytes per pass, then the rest one by one; byte order plays no role.
-    for (; length >= 8; length -= 8) {
-        c = step(c, buffer[0]);
-        c = step(c, buffer[1]);
-        c = step(c, buffer[2]);
-        c = step(c, buffer[3]);
-        c = step(c, buffer[4]);
-        c = step(c, buffer[5]);
-        c = step(c, buffer[6]);
-        c = step(c, buffer[7]);
-        buffer += 8;
-    }
-    while (length--)
-        c = step(c, *buffer++);
-    return ~c;
+    return base::c_boundary(0u, [&]() -> unsigned {
+        if (!buffer) return 0;  // as zlib's crc32: a null buffer asks for the initial value
+        std::uint32_t c = ~static_cast<std::uint32_t>(crc);
+        // Eight bytes per pass, then the rest one by one; byte order plays no role.
+        for (; length >= 8; length -= 8) {
+            c = step(c, buffer[0]);
+            c = step(c, buffer[1]);
+            c = step(c, buffer[2]);
+            c = step(c, buffer[3]);
+            c = step(c, buffer[4]);
+            c = step(c, buffer[5]);
+            c = step(c, buffer[6]);
+            c = step(c, buffer[7]);
+            buffer += 8;
+        }
+        while (length--)
+            c = step(c, *buffer++);
+        return ~c;
+    });
 }

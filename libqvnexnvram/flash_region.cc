@@ -1,4 +1,5 @@
 // The flash regions of the classic nvram layout. Names label the rows only.
+#include "c_boundary.h"
 #include "nvram.h"
 
 namespace {
@@ -27,12 +28,16 @@ const FlashRegion *region(int index)
 
 extern "C" QVNEXNVRAM_API int getNvramBlockSize(int index)
 {
-    const FlashRegion *r = region(index);
-    return r ? r->size : 0;
+    return base::c_boundary(0, [index] {
+        const FlashRegion *r = region(index);
+        return r ? r->size : 0;
+    });
 }
 
 extern "C" QVNEXNVRAM_API int getNvramOffset(int index)
 {
-    const FlashRegion *r = region(index);
-    return r ? r->offset : 0;
+    return base::c_boundary(0, [index] {
+        const FlashRegion *r = region(index);
+        return r ? r->offset : 0;
+    });
 }

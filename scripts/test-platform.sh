@@ -43,5 +43,6 @@ cmake --build "$build" -j "$jobs"
 # shellcheck disable=SC2086
 NEX_BUILD=$(realpath "$build") NEX_UCI=$root NEX_PLATFORM_UCI_CMD= \
   $python -m pytest -q -p no:cacheprovider -n "${TEST_JOBS:-$jobs}" ${PLATFORM_BOARD_TESTS:-\
-  tests/board/test_nvtool.py tests/board/test_sysctld.py tests/board/test_net.py \
-  tests/board/test_webapid.py tests/board/test_pages_*.py}
+  tests/board/product/test_nvtool.py tests/board/product/test_sysctld.py \
+  tests/board/simulator/test_net.py tests/board/product/test_webapid.py \
+  tests/board/product/test_pages_*.py}

@@ -2,9 +2,12 @@
 
 The services apply what is committed, as the router's do; staged changes are not
 theirs to see. Statements: `package`, `config TYPE ['NAME']`, `option NAME VALUE`,
-`list NAME VALUE`; words are quoted as in the shell (single quotes literal, double
-quotes and bare words with backslash escapes, quoted text may span lines), `#`
-outside quotes starts a comment.
+`list NAME VALUE`; words are quoted as in the shell (single quotes literal,
+double quotes and bare words with backslash escapes, a backslash before a line
+end joins the lines, quoted text may span lines), `#` outside quotes ends the
+word and starts a comment. Words are read as the store reads them: a file the
+store cannot read (an unterminated quote) gives an empty package, as the
+router's services would see it.
 """
 from pathlib import Path
 
@@ -51,8 +54,13 @@ class Package:
         return [s for s in self.sections if s.type == type_]
 
 
+class ParseError(ValueError):
+    pass
+
+
 def statements(text):
-    """Yields the word lists of the statements (one per logical line)."""
+    """Yields the word lists of the statements (one per logical line); raises
+    ParseError at an unterminated quote."""
     words, word, in_word = [], [], False
     i, n = 0, len(text)
     while i < n:
@@ -68,13 +76,17 @@ def statements(text):
             if in_word:
                 words.append("".join(word))
                 word, in_word = [], False
-        elif c == "#" and not in_word:
+        elif c == "#":
+            if in_word:
+                words.append("".join(word))
+                word, in_word = [], False
             while i < n and text[i] != "\n":
                 i += 1
             continue
         elif c == "'":
             end = text.find("'", i + 1)
-            end = n if end < 0 else end
+            if end < 0:
+                raise ParseError("unterminated '")
             word.append(text[i + 1:end])
             in_word, i = True, end + 1
             continue
@@ -83,8 +95,13 @@ def statements(text):
             while i < n and text[i] != '"':
                 if text[i] == "\\" and i + 1 < n:
                     i += 1
+                    if text[i] == "\n":
+                        i += 1
+                        continue
                 word.append(text[i])
                 i += 1
+            if i >= n:
+                raise ParseError('unterminated "')
             in_word, i = True, i + 1
             continue
         elif c == "\\" and i + 1 < n:
@@ -121,9 +138,18 @@ def parse(text):
     return Package(sections)
 
 
-def load(package, confdir=CONFDIR):
-    """The committed package; an empty one when the file is missing or unreadable."""
+def parse_or_empty(text):
+    """The package of text; an empty one when the store could not read it."""
     try:
-        return parse(Path(confdir, package).read_text(errors="replace"))
+        return parse(text)
+    except ParseError:
+        return Package([])
+
+
+def load(package, confdir=CONFDIR):
+    """The committed package; an empty one when the file is missing, unreadable or
+    not a package the store can read."""
+    try:
+        return parse_or_empty(Path(confdir, package).read_text(errors="replace"))
     except OSError:
         return Package([])

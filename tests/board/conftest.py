@@ -28,6 +28,10 @@ import pytest
 REPO = Path(__file__).resolve().parents[2]
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(REPO / "sim"))
+# Tests are in product/ (the programs and daemons) and simulator/ (the simulated
+# board itself); what they share beside these fixtures is in helpers/, and the
+# scripts they run inside a board are in in_board/.
+sys.path.insert(0, str(Path(__file__).resolve().parent / "helpers"))
 from simboard import layout  # noqa: E402
 from simboard.manager import Board, BoardError  # noqa: E402
 

@@ -53,8 +53,11 @@ def test_platform_library_replaces_the_projects_store(tree):
     text = (b / "nvtool/CMakeFiles/nvtool.dir/link.txt").read_text()
     assert "libnvtrans.so" in text and "uci_api" not in text and "uci_core" not in text
 
-    # Nothing compiled for the firmware sees the project's own uci.h.
+    # Nothing compiled for the firmware sees the project's own uci.h; it reads
+    # the platform's tree through the accessors written for that library.
     commands = (b / "compile_commands.json").read_text()
+    assert f"{SOURCE}/libuci/platform" in commands
+    commands = commands.replace(f"{SOURCE}/libuci/platform", "")
     assert f"{SOURCE}/libuci" not in commands and "interface/libuci" not in commands
     assert "-DNEX_PLATFORM_UCI" in commands
 
