@@ -109,7 +109,8 @@ void BM_LoadAndLookupDevicePackage(benchmark::State &state)
     Store store;
     for (auto _ : state) {
         uci_context *ctx = store.context();
-        char path[] = "qvcloudserver.device.IpSpeedLimitList20";
+        // The last option with a value: an empty one is no option once read.
+        char path[] = "qvcloudserver.device.IpSpeedLimitListAll";
         uci_ptr ptr;
         if (uci_lookup_ptr(ctx, &ptr, path, true) != UCI_OK || !ptr.o)
             state.SkipWithError("lookup failed");
