@@ -50,16 +50,16 @@ missing_browser=$(missing_of $BROWSER_PKGS)
 # `make audit`): Debian's, unless the machine has one already.
 command -v npm >/dev/null 2>&1 || missing_browser="$missing_browser nodejs npm"
 if [ -n "$missing$missing_browser" ]; then
-update_once
-if [ -n "$missing" ]; then
-  echo "installing:$missing"
-  $SUDO apt-get install -y -q --no-install-recommends $missing
-fi
-if [ -n "$missing_browser" ]; then
-  echo "installing:$missing_browser"
-  $SUDO apt-get install -y -q --no-install-recommends $missing_browser ||
-    echo "deps.sh: could not install$missing_browser; the browser tests will be skipped" >&2
-fi
+  update_once
+  if [ -n "$missing" ]; then
+    echo "installing:$missing"
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+  fi
+  if [ -n "$missing_browser" ]; then
+    echo "installing:$missing_browser"
+    $SUDO apt-get install -y -q --no-install-recommends $missing_browser ||
+      echo "deps.sh: could not install$missing_browser; the browser tests will be skipped" >&2
+  fi
 fi
 # The audits' npm packages, as the committed lock file pins them (again when it changed).
 audit=$(cd "$(dirname "$0")/../tests/ui-audit" && pwd)
