@@ -81,7 +81,9 @@ endforeach()
 
 # The browser interface under /webs: every file of ui/ but its README, stored
 # gzip-compressed (NAME.gz) for the front server to send as it is; the upload
-# script stays as it is. The front server's configuration is the simulated
+# script and the language files (static/js/lang<code>.js) stay as they are:
+# the language switch copies one of them over static/js/lang.js, which sysctld
+# writes at every start. The front server's configuration is the simulated
 # board's own (/etc/lighttpd: the /api proxy to port 81 with its "IP-FROM"
 # rule, the upload path, the compressed files), copied as the tests run it.
 set(nex_ui_dir ${PROJECT_SOURCE_DIR}/ui)
@@ -90,6 +92,10 @@ file(GLOB_RECURSE nex_ui_files CONFIGURE_DEPENDS RELATIVE ${nex_ui_dir} ${nex_ui
 set(nex_ui_compressed "")
 foreach(f IN LISTS nex_ui_files)
   if(f STREQUAL "README.md" OR f MATCHES "^cgi-bin/")
+    continue()
+  endif()
+  if(f MATCHES "^static/js/lang[a-z]+\\.js$")
+    install(FILES ${nex_ui_dir}/${f} DESTINATION /webs/static/js COMPONENT runtime)
     continue()
   endif()
   add_custom_command(OUTPUT ${nex_webs_dir}/${f}.gz

@@ -7,6 +7,7 @@ build's C compiler and link flags, to link against what was installed).
 The staging directory lies in the build tree.
 """
 import os
+import re
 import shlex
 import gzip
 import shutil
@@ -20,6 +21,11 @@ REPO = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("NEX_BUILD", REPO / "build"))
 UI = REPO / "ui"
 FRONT_CONF = REPO / "sim/rootfs/etc/lighttpd"
+
+
+def installed_as_is(rel):
+    """The upload script and the language files, which the router copies, stay uncompressed."""
+    return rel.startswith("cgi-bin/") or re.fullmatch(r"static/js/lang[a-z]+\.js", rel)
 
 PROGRAMS = ["webapid", "sysctld", "nvtool", "wpsextend", "resetwatch", "brprobe", "macwriter"]
 DAEMONS = ["sysctld", "webapid", "resetwatch"]
@@ -74,11 +80,12 @@ def test_exactly_the_firmware_files_with_their_modes(root):
         expected[f"usr/lib/pkgconfig/{pc}.pc"] = 0o644
     expected.update({f"usr/include/{h}": 0o644 for h in EXTRA_HEADERS})
     expected.update({f"usr/lib/{link}": "link" for link in DEV_LINKS})
-    # The interface compressed, its upload script as it is; the front server's files.
+    # The interface compressed, its upload script and language files as they are; the
+    # front server's files.
     for f in UI.rglob("*"):
         rel = str(f.relative_to(UI))
         if f.is_file() and rel != "README.md":
-            expected[f"webs/{rel}" if rel.startswith("cgi-bin/") else f"webs/{rel}.gz"] = (
+            expected[f"webs/{rel}" if installed_as_is(rel) else f"webs/{rel}.gz"] = (
                 0o755 if rel.startswith("cgi-bin/") else 0o644)
     expected.update({f"etc/lighttpd/{f.name}": 0o644 for f in FRONT_CONF.iterdir()})
 
@@ -271,7 +278,7 @@ def test_interface_is_compressed_and_front_server_configuration_copied(root):
         rel = str(f.relative_to(UI))
         if not f.is_file() or rel == "README.md":
             continue
-        if rel.startswith("cgi-bin/"):
+        if installed_as_is(rel):
             assert (root / "webs" / rel).read_bytes() == f.read_bytes(), rel
         else:
             assert gzip.decompress((root / "webs" / f"{rel}.gz").read_bytes()) == f.read_bytes(), rel

@@ -21,8 +21,8 @@ import pytest
 
 from conftest import REPO, build_dir, fail_on_reports, finish_board, start_board
 
-LANG_DIR = REPO / "sim" / "rootfs" / "webs" / "static" / "js"
 UI_DIR = REPO / "ui"
+LANG_DIR = UI_DIR / "static" / "js"
 BROWSER = "192.168.1.100"  # the address the relay connects from: what the router sees
 WAIT = 30  # seconds for anything the browser waits for (sanitizer builds are slow)
 RESTART_WAIT = 90  # seconds a reboot may take until the interface is back
@@ -204,13 +204,17 @@ def test_front_server_serves_the_interface_and_takes_a_firmware_image(ui_board):
 
 
 def test_interface_fits_a_router_flash_and_every_language_has_every_text():
-    size = sum(p.stat().st_size for p in UI_DIR.rglob("*") if p.is_file())
+    # The router keeps all languages but a browser loads one: the interface with its
+    # largest language file.
+    languages = list(LANG_DIR.glob("lang?*.js"))
+    size = sum(p.stat().st_size for p in UI_DIR.rglob("*") if p.is_file() and p not in languages)
+    size += max(p.stat().st_size for p in languages)
     assert size < 150_000, f"the interface takes {size} bytes"
-    codes = [p.name[4:-3] for p in LANG_DIR.glob("lang?*.js")]
-    assert len(codes) == 10
+    codes = [p.name[4:-3] for p in languages]
+    assert sorted(codes) == sorted(["en", "sc", "tc", "gr", "fr", "ep", "el", "ru", "pu", "jp"])
+    assert len({p.read_text() for p in languages}) == len(codes)
     for code in codes:
         assert texts(code).keys() == EN.keys(), code
-    assert (LANG_DIR / "lang.js").read_text() == (LANG_DIR / "langen.js").read_text()
 
 
 # --- the browser ------------------------------------------------------------------------

@@ -219,16 +219,6 @@ def test_defaults_hold_the_shipped_account(packages):
 
 # --- other data files -----------------------------------------------------------
 
-LANGUAGES = ["en", "sc", "tc", "gr", "fr", "ep", "el", "ru", "pu", "jp"]
-
-
-def test_language_files_are_distinct_and_english_is_active():
-    js = ROOTFS / "webs" / "static" / "js"
-    texts = [(js / f"lang{code}.js").read_text() for code in LANGUAGES]
-    assert len(set(texts)) == len(LANGUAGES)
-    assert (js / "lang.js").read_text() == (js / "langen.js").read_text()
-
-
 def test_manufacturer_names_start_at_the_nineteenth_character():
     lines = (ROOTFS / "etc" / "BrandInfo").read_text().splitlines()
     assert lines
