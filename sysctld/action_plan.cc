@@ -152,12 +152,4 @@ std::vector<Step> plan_action(const ActionInput &in)
     return steps;
 }
 
-std::string language_command(int lang_type)
-{
-    static const char *const kFiles[] = {"en", "sc", "tc", "gr", "fr",
-                                         "ep", "el", "ru", "pu", "jp"};
-    const char *file = (lang_type >= 0 && lang_type <= 9) ? kFiles[lang_type] : "sc";
-    return std::string("cp -f /webs/static/js/lang") + file + ".js /webs/static/js/lang.js";
-}
-
 }  // namespace sysctld

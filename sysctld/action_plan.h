@@ -36,8 +36,4 @@ bool is_system_action(int type);
 // The steps for one message, in order. Unknown types give none.
 std::vector<Step> plan_action(const ActionInput &in);
 
-// The command that installs the language file of a langType value; values
-// outside 0..9 install the "langsc" file.
-std::string language_command(int lang_type);
-
 }  // namespace sysctld

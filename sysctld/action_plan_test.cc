@@ -104,15 +104,5 @@ TEST(ActionPlan, TimeZoneIsOneQuotedWord)
     }
 }
 
-TEST(ActionPlan, LanguageFile)
-{
-    EXPECT_EQ(language_command(0), "cp -f /webs/static/js/langen.js /webs/static/js/lang.js");
-    EXPECT_EQ(language_command(8), "cp -f /webs/static/js/langpu.js /webs/static/js/lang.js");
-    EXPECT_EQ(language_command(9), "cp -f /webs/static/js/langjp.js /webs/static/js/lang.js");
-    for (int other : {1, 10, -1, 12345})
-        EXPECT_EQ(language_command(other),
-                  "cp -f /webs/static/js/langsc.js /webs/static/js/lang.js");
-}
-
 }  // namespace
 }  // namespace sysctld

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "action_plan.h"
+#include "language.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 #include "number.h"
@@ -37,7 +38,9 @@ void start_up()
     const int work_mode = getWorkModePlatformlib();
     std::printf("\r\nsystemmode=%c--workmode=%d\r\n", system_mode_of(work_mode), work_mode);
 
-    (void)std::system(language_command(read_number("langType")).c_str());
+    const int language = read_number("langType");
+    (void)std::system(
+        base::choose_language(base::LanguageChooser::kStart, language).command.c_str());
     (void)std::system("echo 1 > /sys/class/leds/ap147:green:start/brightness");
     if (configured == 1) (void)std::system("netprobe.sh &");
     (void)std::system("keyd &");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "stream.h"
+#include "language.h"
 #include "number.h"
 #include "handlers.h"
 #include "log.h"
@@ -26,20 +27,6 @@ namespace {
 constexpr const char *kAccountName = "Login";
 constexpr const char *kDefaultsFile = "/webs/default.cfg";
 constexpr size_t kPasswordMaxChars = 31;
-
-// "cp" commands of the language choices; every other number means English.
-constexpr const char *kLanguageCommands[] = {
-    "cp -f /webs/static/js/langen.js /webs/static/js/lang.js",
-    "cp -f /webs/static/js/langsc.js /webs/static/js/lang.js",
-    "cp -f /webs/static/js/langtc.js /webs/static/js/lang.js",
-    "cp -f /webs/static/js/langgr.js /webs/static/js/lang.js",
-    "cp -f /webs/static/js/langfr.js /webs/static/js/lang.js",
-    "cp -f /webs/static/js/langep.js /webs/static/js/lang.js",
-    "cp -f /webs/static/js/langel.js /webs/static/js/lang.js",
-    "cp /webs/static/js/langru.js /webs/static/js/lang.js",
-    "cp /webs/static/js/langpu.js /webs/static/js/lang.js",
-};
-constexpr int kLanguageCount = sizeof kLanguageCommands / sizeof kLanguageCommands[0];
 
 // NAME=VALUE entries after the "Default" header line of the defaults file.
 bool defaults_entry(const char *name, std::string &value)
@@ -112,12 +99,12 @@ bool write_default_account(std::string &user, std::string &stored)
 void switch_language(const char *lang)
 {
     // A huge number saturates instead of wrapping into a valid row.
-    long long row = base::decimal_int(lang);
-    if (row < 0 || row >= kLanguageCount) row = 0;
-    char digit[2] = {static_cast<char>('0' + row), '\0'};
+    const base::LanguageChoice choice =
+        base::choose_language(base::LanguageChooser::kLogin, base::decimal_int(lang));
+    const std::string digit = std::to_string(choice.code);
     // Stored only when it changes, so that a login writes nothing it need not.
-    if (nvram_value("langType", 8) != digit && !set_value("langType", digit)) return;
-    if (system(kLanguageCommands[row]) < 0) {
+    if (nvram_value("langType", 8) != digit && !set_value("langType", digit.c_str())) return;
+    if (system(choice.command.c_str()) < 0) {
         // The previous language file stays in place; nothing to report.
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "language.h"
 #include "system_action.h"
 #include "number.h"
 #include "handlers.h"
@@ -41,15 +42,6 @@ constexpr WorkModeRow kWorkModes[] = {
     {"g3", "1"},
     {"wisp", "1"},
 };
-
-// Language files by langType; there is no file 8 here (it falls back to 0).
-const char *language_file(int lang)
-{
-    static const char *const kFiles[] = {"en", "sc", "tc", "gr",    "fr",
-                                         "ep", "el", "ru", nullptr, "jp"};
-    if (lang < 0 || lang > 9 || !kFiles[lang]) return nullptr;
-    return kFiles[lang];
-}
 
 }  // namespace
 
@@ -116,20 +108,14 @@ int lang(Request &req, json_object *reply)
         reply_int(reply, "lang", base::decimal_int(value));
         return kResultOk;
     }
-    // A missing parameter reads as 0, like any value without a file.
-    int code = base::decimal_int(req.param("lang"));
-    const char *file = language_file(code);
-    if (!file) {
-        code = 0;
-        file = language_file(0);
-    }
-    const std::string digit = std::to_string(code);
+    // A missing parameter reads as 0, like any value without a row.
+    const base::LanguageChoice choice = base::choose_language(base::LanguageChooser::kSetting,
+                                                              base::decimal_int(req.param("lang")));
+    const std::string digit = std::to_string(choice.code);
     set_value("langType", digit.c_str());
     // The interface's language file changes only with the stored setting.
     if (int r = commit_config()) return r;
-    const std::string command =
-        std::string("cp -f /webs/static/js/lang") + file + ".js /webs/static/js/lang.js";
-    (void)std::system(command.c_str());
+    (void)std::system(choice.command.c_str());
     reply_int(reply, "reboot", 1);
     return kResultOk;
 }
