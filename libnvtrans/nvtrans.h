@@ -127,6 +127,12 @@ NVTRANS_API int getFirstValidUci(int blockIndex, char *path);
  * reads as " " with result 0; an empty string value gives " " and -1. */
 #define NVTRANS_VALUE_MAX 512
 NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, char *value);
+/* Reads the string option at a UCI path ("package.section.option", sections
+ * also as "@type[n]") into value (NVTRANS_VALUE_MAX bytes, longer text cut),
+ * through the parsed packages nvram_get_form_uci keeps. 0 read; 1 when the
+ * option is missing or a list (value ""); -1 when it could not be read.
+ * Prints nothing: the web daemon reads its own names so on every request. */
+NVTRANS_API int nvram_get_uci_path(const char *path, char *value);
 /* Sets and stages the option of name. */
 NVTRANS_API int nvram_set_form_uci(int blockIndex, const char *name, const char *value);
 /* Deletes and stages the option of name. */

@@ -120,6 +120,47 @@ TEST_F(Operations, GetBuildsTheValueText)
     }
 }
 
+// A path read shares the parsed packages of the name reads: a rewrite of the
+// same size in the same instant and a staged change are both seen, silently.
+TEST_F(Operations, PathReadsStringOptionsAsTheyStandNow)
+{
+    struct Case {
+        const char *path;
+        int result;
+        const char *value;
+    } cases[] = {
+        {"wireless.@wifi-iface[0].ssid", 0, "home"},
+        {"network.lan.ipaddr", 0, "192.168.1.1"},
+        {"wireless.@wifi-iface[0].encryption", 1, ""},  // a list
+        {"wireless.radio0.txpower", 1, ""},
+        {"wireless.@wifi-iface[3].ssid", 1, ""},
+        {"nosuchpackage.a.b", 1, ""},
+    };
+    auto read = [](const char *path, std::string &value) {
+        char buffer[NVTRANS_VALUE_MAX] = "garbage";
+        int result = 0;
+        EXPECT_EQ(captured([&] { result = nvram_get_uci_path(path, buffer); }), "") << path;
+        value = buffer;
+        return result;
+    };
+    std::string value;
+    for (const Case &c : cases) {
+        EXPECT_EQ(read(c.path, value), c.result) << c.path;
+        EXPECT_EQ(value, c.value) << c.path;
+    }
+    std::string text = kWireless;
+    text.replace(text.find("'home'"), 6, "'away'");
+    std::ofstream(kConfDir + "wireless") << text;
+    EXPECT_EQ(read("wireless.@wifi-iface[0].ssid", value), 0);
+    EXPECT_EQ(value, "away");
+    captured([] { nvram_set_form_uci(33, "SSID1", "staged"); });
+    EXPECT_EQ(read("wireless.@wifi-iface[0].ssid", value), 0);
+    EXPECT_EQ(value, "staged");
+    char buffer[NVTRANS_VALUE_MAX];
+    EXPECT_EQ(nvram_get_uci_path(nullptr, buffer), -1);
+    EXPECT_EQ(nvram_get_uci_path("network.lan.ipaddr", nullptr), -1);
+}
+
 TEST_F(Operations, GetReportsWhatWentWrong)
 {
     std::string value, out;

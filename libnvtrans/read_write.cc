@@ -1,4 +1,5 @@
 // Read, write and delete of one nvram name through its table's UCI path.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "option_text.h"
 #include "package_cache.h"
 #include "path_buffer.h"
+#include "uci_access.h"
 #include "uci_session.h"
 #include "c_boundary.h"
 
@@ -50,6 +52,23 @@ extern "C" NVTRANS_API int nvram_get_form_uci(int blockIndex, const char *name, 
             debug_line("nvram_get_form_uci", 149, "get error!\n");
             return -1;
         }
+        return 0;
+    });
+}
+
+extern "C" NVTRANS_API int nvram_get_uci_path(const char *path, char *value)
+{
+    return base::c_boundary<int>(-1, [&]() -> int {
+        if (!path || !value) return -1;
+        value[0] = '\0';
+        auto lock = lock_cache();
+        uci_context *ctx = cached_context(path);
+        if (!ctx) return -1;
+        UciLookup lookup(ctx, path);
+        const char *text =
+            lookup.ok() && lookup.option() ? uci_access::option_string(lookup.option()) : nullptr;
+        if (!text) return 1;
+        std::snprintf(value, NVTRANS_VALUE_MAX, "%s", text);
         return 0;
     });
 }

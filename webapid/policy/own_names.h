@@ -6,8 +6,8 @@
 namespace webapid {
 
 // The HostName setting and the LAN domain of the DHCP configuration, read
-// in-process through the UCI library, and read again only when one of their
-// package files or staged-change files has changed since.
+// through the configuration library's parsed packages, which parse a package
+// again only when its file or its staged changes have changed since.
 const OwnNames &router_own_names();
 
 }  // namespace webapid
