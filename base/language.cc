@@ -5,6 +5,13 @@
 namespace base {
 namespace {
 
+// How a chooser installs a row's file over the active /webs/static/js/lang.js.
+enum class LanguageCopy : unsigned char {
+    kNone,   // the chooser has no such row: the code reads as its fallback
+    kPlain,  // "cp"
+    kForce,  // "cp -f"
+};
+
 constexpr auto kNo = LanguageCopy::kNone;
 constexpr auto kCp = LanguageCopy::kPlain;
 constexpr auto kCpF = LanguageCopy::kForce;
@@ -40,40 +47,33 @@ struct LanguageFallback {
 };
 constexpr LanguageFallback kFallback = {.login = 0, .setting = 0, .start = 1};
 
-LanguageCopy copy_of(const LanguageRow &row, LanguageChooser chooser)
-{
-    switch (chooser) {
-        case LanguageChooser::kLogin:
-            return row.login;
-        case LanguageChooser::kSetting:
-            return row.setting;
-        case LanguageChooser::kStart:
-            return row.start;
-    }
-    return LanguageCopy::kNone;
-}
+// A chooser's column of the table and its fallback row.
+struct Column {
+    LanguageCopy LanguageRow::*copy;
+    int fallback;
+};
 
-int fallback_of(LanguageChooser chooser)
+Column column_of(LanguageChooser chooser)
 {
     switch (chooser) {
         case LanguageChooser::kLogin:
-            return kFallback.login;
+            return {&LanguageRow::login, kFallback.login};
         case LanguageChooser::kSetting:
-            return kFallback.setting;
+            return {&LanguageRow::setting, kFallback.setting};
         case LanguageChooser::kStart:
-            return kFallback.start;
+            break;
     }
-    return 0;
+    return {&LanguageRow::start, kFallback.start};
 }
 
 }  // namespace
 
 LanguageChoice choose_language(LanguageChooser chooser, int code)
 {
-    if (code < 0 || code >= kLanguageCount ||
-        copy_of(kLanguages[code], chooser) == LanguageCopy::kNone)
-        code = fallback_of(chooser);
-    const LanguageCopy copy = copy_of(kLanguages[code], chooser);
+    const Column column = column_of(chooser);
+    if (code < 0 || code >= kLanguageCount || kLanguages[code].*column.copy == LanguageCopy::kNone)
+        code = column.fallback;
+    const LanguageCopy copy = kLanguages[code].*column.copy;
     return {code, std::string(copy == LanguageCopy::kForce ? "cp -f" : "cp") +
                       " /webs/static/js/lang" + kLanguages[code].file +
                       ".js /webs/static/js/lang.js"};

@@ -7,13 +7,6 @@
 
 namespace base {
 
-// How a chooser installs a row's file over the active /webs/static/js/lang.js.
-enum class LanguageCopy : unsigned char {
-    kNone,   // the chooser has no such row: the code reads as its fallback
-    kPlain,  // "cp"
-    kForce,  // "cp -f"
-};
-
 enum class LanguageChooser { kLogin, kSetting, kStart };
 
 // The row a chooser takes and the command that installs its file.
