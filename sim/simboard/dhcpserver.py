@@ -124,7 +124,8 @@ def config_text():
         lines.append(f"dhcp-range=set:{name},{first},{last},{lan.netmask},{lease}")
         browser = layout.browser_addr(lan)
         lines.append(f"dhcp-host={BROWSER_MAC},{browser}")
-        taken = {browser, lan.ip, lan.network.network_address, lan.network.broadcast_address}
+        taken = {ipaddress.IPv4Address(browser), lan.ip, lan.network.network_address,
+                 lan.network.broadcast_address}
         lines += host_lines(dhcp, lan, taken)
     return "\n".join(dict.fromkeys(lines)) + "\n"
 
