@@ -25,6 +25,7 @@ enum class SystemAction : int32_t {
     kUrlFilterChange = 809,
     kVpnClientChange = 810,  // network, DHCP server and firewall restart
     kCellularChange = 811,   // wanguard, then as kVpnClientChange
+    kDhcpChange = 812,       // DHCP server restart (reservations)
 };
 
 }  // namespace base

@@ -75,6 +75,7 @@ bool is_system_action(int type)
         case SystemAction::kUrlFilterChange:
         case SystemAction::kVpnClientChange:
         case SystemAction::kCellularChange:
+        case SystemAction::kDhcpChange:
             return true;
     }
     return false;
@@ -147,6 +148,11 @@ std::vector<Step> plan_action(const ActionInput &in)
             steps.push_back(cmd("sleep 1"));
             add_network_restart(steps);
             steps.push_back(cmd("/etc/init.d/firewall restart"));
+            break;
+        case SystemAction::kDhcpChange:
+            // The addresses of the LAN stay: only the DHCP server reads its
+            // configuration again.
+            steps.push_back(cmd("/etc/init.d/dnsmasq restart"));
             break;
     }
     return steps;

@@ -56,6 +56,7 @@ TEST(ActionPlan, CommandSequencePerType)
         {810, true, join({{"sleep 1"}, kNetwork, firewall})},
         {811, true,
          join({{"killall wanguard", "sleep 1", "wanguard &", "sleep 1"}, kNetwork, firewall})},
+        {812, false, {"/etc/init.d/dnsmasq restart"}},
         {402, false, {"wifi"}},
         {0, false, {}},
         {999, false, {}},

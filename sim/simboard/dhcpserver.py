@@ -4,8 +4,11 @@ The configuration file /var/etc/dnsmasq.conf is made from the committed
 /etc/config/dhcp (the `dnsmasq` section's switches, the pool of each `dhcp`
 section: `start`, `limit`, `leasetime`, `ignore`) and the subnet of its interface
 in /etc/config/network. Leases go to the `leasefile` (/tmp/dhcp.leases) in
-dnsmasq's own format, upstream servers come from the `resolvfile`.
+dnsmasq's own format, upstream servers come from the `resolvfile`. Each `host`
+section (`mac`, one or more; `ip`; `name`) is a fixed address for its devices,
+as OpenWrt's dnsmasq script makes it.
 """
+import ipaddress
 import re
 import subprocess
 import time
@@ -32,6 +35,8 @@ SWITCHES = {
 VALUES = {"local": "local", "domain": "domain", "leasefile": "dhcp-leasefile",
           "resolvfile": "resolv-file", "port": "port"}
 LEASETIME = re.compile(r"^(\d+[smhdw]?|infinite)$")
+MAC = re.compile(r"^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$")
+HOSTNAME = re.compile(r"^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$")
 
 
 def _device(net, name):
@@ -50,6 +55,34 @@ def _int(text, default):
         return int(text)
     except ValueError:
         return default
+
+
+def host_lines(dhcp, lan, taken):
+    """dhcp-host lines of the `host` sections whose addresses lie in the LAN subnet;
+    a section dnsmasq would refuse (and so not start) is left out with a note."""
+    lines = []
+    for n, sec in enumerate(dhcp.of_type("host")):
+        macs = sec.words("mac")
+        name, ip = sec.get("name").strip(), sec.get("ip").strip()
+        why = None
+        if not macs or not all(MAC.match(m) for m in macs):
+            why = f"MAC {' '.join(macs)!r}"
+        elif name and not HOSTNAME.match(name):
+            why = f"name {name!r}"
+        elif ip:
+            try:
+                addr = ipaddress.IPv4Address(ip)
+            except ValueError:
+                addr = None
+            if addr is None or addr not in lan.network or addr in taken:
+                why = f"address {ip!r}"
+            else:
+                taken.add(addr)
+        if why:
+            svc.note(f"dhcp host {sec.name or f'@host[{n}]'}: {why} cannot be served")
+            continue
+        lines.append("dhcp-host=" + ",".join(macs + [w for w in (ip, name) if w]))
+    return lines
 
 
 def config_text():
@@ -89,7 +122,11 @@ def config_text():
         lease = sec.get("leasetime").strip()
         lease = lease if LEASETIME.match(lease) else "12h"
         lines.append(f"dhcp-range=set:{name},{first},{last},{lan.netmask},{lease}")
-        lines.append(f"dhcp-host={BROWSER_MAC},{layout.browser_addr(lan)}")
+        browser = layout.browser_addr(lan)
+        lines.append(f"dhcp-host={BROWSER_MAC},{browser}")
+        taken = {ipaddress.IPv4Address(browser), lan.ip, lan.network.network_address,
+                 lan.network.broadcast_address}
+        lines += host_lines(dhcp, lan, taken)
     return "\n".join(dict.fromkeys(lines)) + "\n"
 
 

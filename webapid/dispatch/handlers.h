@@ -78,6 +78,10 @@ int time_conf(Request &, json_object *);
 int wan_conf(Request &, json_object *);
 // LAN page (lan.cc).
 int lan_conf(Request &, json_object *);
+// DHCP clients and reservations (dhcp.cc).
+int dhcp_clients(Request &, json_object *);
+int dhcp_reservation_list(Request &, json_object *);
+int dhcp_reservation_conf(Request &, json_object *);
 // Wireless pages (wireless.cc).
 int wifi_ap(Request &, json_object *);
 int wifi_ap5g(Request &, json_object *);

@@ -2,13 +2,11 @@
 
 #include <ctype.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace webapid {
-namespace {
 
-// The four fields of an address that passed check_ipv4, as one number; false
-// when a field is empty.
 bool address_value(const char *text, uint32_t *value)
 {
     if (check_ipv4(text) != 0) return false;
@@ -26,7 +24,13 @@ bool address_value(const char *text, uint32_t *value)
     return true;
 }
 
-}  // namespace
+std::string address_text(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%u.%u.%u.%u", value >> 24, (value >> 16) & 0xFF,
+             (value >> 8) & 0xFF, value & 0xFF);
+    return text;
+}
 
 int check_ipv4(const char *text)
 {

@@ -1,7 +1,17 @@
 // Checks of request values shared by the handlers.
 #pragma once
 
+#include <stdint.h>
+
+#include <string>
+
 namespace webapid {
+
+// An address that passes check_ipv4 and has no empty field, as one number in
+// *value; false otherwise.
+bool address_value(const char *text, uint32_t *value);
+// The dotted text of an address number.
+std::string address_text(uint32_t value);
 
 // 0 when text is a dotted IPv4 address (7-15 characters, digits and exactly three
 // dots, not starting with a dot, each field below 256; an empty field reads as 0).

@@ -49,6 +49,26 @@ def test_lan_host_leases_from_the_configured_pool(board):
     now = int(board.exec("date", "+%s").stdout)
     assert len(expiry) == 1 and now + 3500 < expiry[0] <= now + 3600
 
+    # Host sections are fixed addresses, also outside the pool; one dnsmasq would
+    # refuse (a name with a blank, the browser's address) is left out, never the
+    # whole server.
+    uci(board, ["add", "dhcp", "host"], ["set", "dhcp.@host[-1].name=odd name"],
+        ["set", "dhcp.@host[-1].mac=02:00:00:00:00:01"],
+        ["add", "dhcp", "host"], ["set", "dhcp.@host[-1].mac=02:00:00:00:00:02"],
+        ["set", "dhcp.@host[-1].ip=192.168.1.100"],
+        ["add", "dhcp", "host"], ["set", "dhcp.@host[-1].name=mine"],
+        ["set", f"dhcp.@host[-1].mac={mac}"], ["set", "dhcp.@host[-1].ip=192.168.1.30"],
+        package="dhcp")
+    notes = restart(board, "dnsmasq").stderr
+    hosts = [l for l in board.read("/var/etc/dnsmasq.conf").splitlines()
+             if l.startswith("dhcp-host=")]
+    assert hosts[1:] == [f"dhcp-host={mac},192.168.1.30,mine"]
+    replug(board)
+    lease_in(board, "192.168.1.30", "192.168.1.30")
+    assert "dhcp host @host[0]: name 'odd name' cannot be served" in notes
+    uci(board, ["delete", "dhcp.@host[0]"], ["delete", "dhcp.@host[0]"],
+        ["delete", "dhcp.@host[0]"], package="dhcp")
+
     uci(board, ["set", "dhcp.lan.ignore=1"], package="dhcp")
     board.exec("/etc/init.d/dnsmasq", "stop", check=True)
     board.exec("/etc/init.d/dnsmasq", "start", check=True)

@@ -239,5 +239,22 @@ var langText = {
 	"hint_mtu": "The largest packet sent to the internet, in bytes (576 to 1500). Keep 1500 unless your provider says otherwise; PPPoE lines often need 1492.",
 	"hint_dhcp": "Gives the devices on your network their addresses automatically. An address is lent for a limited time (the lease) and renewed while the device stays connected.",
 	"hint_bw": "A wider channel is faster but meets more interference from nearby networks; 20 MHz is the most reliable where many networks are around.",
-	"hint_remote": "Opens this management page to the whole internet on the port below. Anyone can then try passwords: switch it on only with a strong password, and off when not needed."
+	"hint_remote": "Opens this management page to the whole internet on the port below. Anyone can then try passwords: switch it on only with a strong password, and off when not needed.",
+	"dhcp_clients": "DHCP clients",
+	"reservations": "Address reservations",
+	"time_left": "Time left",
+	"lease_no_end": "no end",
+	"reserve": "Reserve",
+	"reserved": "Reserved",
+	"rule_host_name": "1 to 63 letters, digits and \"-\", not first or last",
+	"rule_lan_host": "an address of the LAN %1 other than the router's own %2 and the first and last address of the subnet",
+	"rule_taken": "already has a reservation",
+	"reservations_full": "The list is full (%1 reservations).",
+	"confirm_unreserve": "Delete the reservation of \"%1\"?",
+	"hint_reserve": "A device gets its reserved address when it next renews its lease, or when it connects again.",
+	"hint_reserve_name": "The device's name on your network (such as printer).",
+	"pool_first": "Pool start (from the network address)",
+	"pool_size": "Pool size (addresses)",
+	"hint_pool_first": "The first address lent is the network address plus this number: 100 in 192.168.1.0/24 is 192.168.1.100.",
+	"rule_pool": "The pool %1 to %2 must lie inside the LAN subnet, leave out its first and last address and not include the router's address %3"
 };

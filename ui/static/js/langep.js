@@ -239,5 +239,22 @@ var langText = {
 	"hint_mtu": "El paquete más grande enviado a Internet, en bytes (576 a 1500). Deje 1500 salvo que su proveedor indique otra cosa; las líneas PPPoE suelen necesitar 1492.",
 	"hint_dhcp": "Asigna automáticamente sus direcciones a los dispositivos de su red. Cada dirección se presta por un tiempo limitado (la concesión) y se renueva mientras el dispositivo sigue conectado.",
 	"hint_bw": "Un canal más ancho es más rápido pero sufre más interferencias de las redes cercanas; 20 MHz es lo más fiable donde hay muchas redes.",
-	"hint_remote": "Abre esta página de gestión a todo Internet en el puerto de abajo. Cualquiera podrá probar contraseñas: actívela solo con una contraseña robusta y desactívela cuando no la necesite."
+	"hint_remote": "Abre esta página de gestión a todo Internet en el puerto de abajo. Cualquiera podrá probar contraseñas: actívela solo con una contraseña robusta y desactívela cuando no la necesite.",
+	"dhcp_clients": "Clientes DHCP",
+	"reservations": "Reservas de dirección",
+	"time_left": "Tiempo restante",
+	"lease_no_end": "sin fin",
+	"reserve": "Reservar",
+	"reserved": "Reservada",
+	"rule_host_name": "de 1 a 63 letras, dígitos y \"-\", no al principio ni al final",
+	"rule_lan_host": "una dirección de la LAN %1 distinta de la del router %2 y de la primera y la última dirección de la subred",
+	"rule_taken": "ya tiene una reserva",
+	"reservations_full": "La lista está llena (%1 reservas).",
+	"confirm_unreserve": "¿Borrar la reserva de \"%1\"?",
+	"hint_reserve": "Un dispositivo recibe su dirección reservada la próxima vez que renueva su concesión o cuando se vuelve a conectar.",
+	"hint_reserve_name": "El nombre del dispositivo en su red (por ejemplo printer).",
+	"pool_first": "Inicio del rango (desde la dirección de red)",
+	"pool_size": "Tamaño del rango (direcciones)",
+	"hint_pool_first": "La primera dirección prestada es la dirección de red más este número: 100 en 192.168.1.0/24 es 192.168.1.100.",
+	"rule_pool": "El rango %1 a %2 debe estar dentro de la subred LAN, excluir su primera y última dirección y no incluir la dirección del router %3"
 };

@@ -239,5 +239,22 @@ var langText = {
 	"hint_mtu": "Le plus grand paquet envoyé vers Internet, en octets (576 à 1500). Gardez 1500 sauf indication de votre fournisseur ; les lignes PPPoE demandent souvent 1492.",
 	"hint_dhcp": "Attribue automatiquement leurs adresses aux appareils de votre réseau. Une adresse est prêtée pour une durée limitée (le bail) et renouvelée tant que l'appareil reste connecté.",
 	"hint_bw": "Un canal plus large est plus rapide mais subit davantage les interférences des réseaux voisins ; 20 MHz est le plus fiable là où les réseaux sont nombreux.",
-	"hint_remote": "Ouvre cette page de gestion à tout Internet sur le port ci-dessous. N'importe qui peut alors essayer des mots de passe : activez-la seulement avec un mot de passe fort, et désactivez-la quand elle ne sert pas."
+	"hint_remote": "Ouvre cette page de gestion à tout Internet sur le port ci-dessous. N'importe qui peut alors essayer des mots de passe : activez-la seulement avec un mot de passe fort, et désactivez-la quand elle ne sert pas.",
+	"dhcp_clients": "Clients DHCP",
+	"reservations": "Réservations d'adresse",
+	"time_left": "Temps restant",
+	"lease_no_end": "sans fin",
+	"reserve": "Réserver",
+	"reserved": "Réservée",
+	"rule_host_name": "1 à 63 lettres, chiffres et \"-\", pas en premier ni en dernier",
+	"rule_lan_host": "une adresse du LAN %1 autre que celle du routeur %2 et que la première et la dernière adresse du sous-réseau",
+	"rule_taken": "a déjà une réservation",
+	"reservations_full": "La liste est pleine (%1 réservations).",
+	"confirm_unreserve": "Supprimer la réservation de \"%1\" ?",
+	"hint_reserve": "Un appareil reçoit son adresse réservée au prochain renouvellement de son bail, ou quand il se reconnecte.",
+	"hint_reserve_name": "Le nom de l'appareil sur votre réseau (par exemple printer).",
+	"pool_first": "Début de la plage (depuis l'adresse réseau)",
+	"pool_size": "Taille de la plage (adresses)",
+	"hint_pool_first": "La première adresse prêtée est l'adresse réseau plus ce nombre : 100 dans 192.168.1.0/24 donne 192.168.1.100.",
+	"rule_pool": "La plage %1 à %2 doit se trouver dans le sous-réseau LAN, exclure sa première et sa dernière adresse et ne pas inclure l'adresse du routeur %3"
 };

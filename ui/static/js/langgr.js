@@ -239,5 +239,22 @@ var langText = {
 	"hint_mtu": "Das größte Paket ins Internet, in Byte (576 bis 1500). Belassen Sie 1500, wenn Ihr Anbieter nichts anderes angibt; PPPoE-Anschlüsse brauchen oft 1492.",
 	"hint_dhcp": "Vergibt den Geräten in Ihrem Netz automatisch ihre Adressen. Eine Adresse wird für eine begrenzte Zeit (die Lease) verliehen und verlängert, solange das Gerät verbunden bleibt.",
 	"hint_bw": "Ein breiterer Kanal ist schneller, wird aber stärker von Netzen in der Nähe gestört; 20 MHz ist am zuverlässigsten, wo viele Netze sind.",
-	"hint_remote": "Öffnet diese Verwaltungsseite über den Port unten für das ganze Internet. Jeder kann dann Passwörter ausprobieren: nur mit starkem Passwort einschalten und ausschalten, wenn nicht gebraucht."
+	"hint_remote": "Öffnet diese Verwaltungsseite über den Port unten für das ganze Internet. Jeder kann dann Passwörter ausprobieren: nur mit starkem Passwort einschalten und ausschalten, wenn nicht gebraucht.",
+	"dhcp_clients": "DHCP-Clients",
+	"reservations": "Adressreservierungen",
+	"time_left": "Restzeit",
+	"lease_no_end": "unbegrenzt",
+	"reserve": "Reservieren",
+	"reserved": "Reserviert",
+	"rule_host_name": "1 bis 63 Buchstaben, Ziffern und \"-\", nicht am Anfang oder Ende",
+	"rule_lan_host": "eine Adresse im LAN %1 außer der Adresse des Routers %2 und der ersten und letzten Adresse des Subnetzes",
+	"rule_taken": "ist bereits reserviert",
+	"reservations_full": "Die Liste ist voll (%1 Reservierungen).",
+	"confirm_unreserve": "Die Reservierung von \"%1\" löschen?",
+	"hint_reserve": "Ein Gerät erhält seine reservierte Adresse, wenn es seine Lease das nächste Mal erneuert oder sich neu verbindet.",
+	"hint_reserve_name": "Der Name des Geräts in Ihrem Netz (etwa printer).",
+	"pool_first": "Poolbeginn (ab der Netzadresse)",
+	"pool_size": "Poolgröße (Adressen)",
+	"hint_pool_first": "Die erste vergebene Adresse ist die Netzadresse plus diese Zahl: 100 in 192.168.1.0/24 ist 192.168.1.100.",
+	"rule_pool": "Der Pool %1 bis %2 muss im LAN-Subnetz liegen, dessen erste und letzte Adresse auslassen und darf die Adresse des Routers %3 nicht enthalten"
 };

@@ -239,5 +239,22 @@ var langText = {
 	"hint_mtu": "O maior pacote enviado à internet, em bytes (576 a 1500). Mantenha 1500, a menos que o provedor indique outro valor; linhas PPPoE costumam precisar de 1492.",
 	"hint_dhcp": "Atribui automaticamente endereços aos dispositivos da sua rede. Cada endereço é emprestado por um tempo limitado (a concessão) e renovado enquanto o dispositivo continua conectado.",
 	"hint_bw": "Um canal mais largo é mais rápido, mas sofre mais interferência de redes próximas; 20 MHz é o mais confiável onde há muitas redes.",
-	"hint_remote": "Abre esta página de gerenciamento para toda a internet na porta abaixo. Qualquer pessoa pode então tentar senhas: ative apenas com uma senha forte e desative quando não precisar."
+	"hint_remote": "Abre esta página de gerenciamento para toda a internet na porta abaixo. Qualquer pessoa pode então tentar senhas: ative apenas com uma senha forte e desative quando não precisar.",
+	"dhcp_clients": "Clientes DHCP",
+	"reservations": "Reservas de endereço",
+	"time_left": "Tempo restante",
+	"lease_no_end": "sem fim",
+	"reserve": "Reservar",
+	"reserved": "Reservado",
+	"rule_host_name": "de 1 a 63 letras, dígitos e \"-\", não no início nem no fim",
+	"rule_lan_host": "um endereço da LAN %1 diferente do endereço do roteador %2 e do primeiro e do último endereço da sub-rede",
+	"rule_taken": "já tem uma reserva",
+	"reservations_full": "A lista está cheia (%1 reservas).",
+	"confirm_unreserve": "Excluir a reserva de \"%1\"?",
+	"hint_reserve": "Um dispositivo recebe o endereço reservado na próxima renovação da concessão ou quando se conectar de novo.",
+	"hint_reserve_name": "O nome do dispositivo na sua rede (por exemplo printer).",
+	"pool_first": "Início do intervalo (a partir do endereço de rede)",
+	"pool_size": "Tamanho do intervalo (endereços)",
+	"hint_pool_first": "O primeiro endereço cedido é o endereço de rede mais este número: 100 em 192.168.1.0/24 é 192.168.1.100.",
+	"rule_pool": "O intervalo %1 a %2 deve ficar dentro da sub-rede LAN, excluir o primeiro e o último endereço dela e não incluir o endereço do roteador %3"
 };

@@ -337,6 +337,28 @@ PAGES.wan = {
 
 /* ---- LAN -------------------------------------------------------------------------- */
 
+/* The DHCP pool of start and size (counted from the network address) in the subnet of
+ * ip/mask: [first, last] as the router hands it out (cut before the broadcast address),
+ * with fits = it lies inside, clear of the subnet's ends and of the router. null when a
+ * value is not valid. */
+function poolOf(v) {
+	var s = subnetOf(v.ip, v.mask);
+	if (!s || !/^\d{1,7}$/.test(v.dhcpStart) || !/^\d{1,7}$/.test(v.dhcpLimit)) return null;
+	var first = s[0] + Number(v.dhcpStart), last = first + Number(v.dhcpLimit) - 1;
+	var router = ipNumber(v.ip);
+	return { first: first, last: Math.min(last, s[1] - 1), end: last,
+		fits: Number(v.dhcpStart) > 0 && Number(v.dhcpLimit) > 0 && last < s[1] &&
+			(router < first || router > last) };
+}
+
+function ipText(n) {
+	return [n / 16777216, n / 65536, n / 256, n].map(function (f) {
+		return Math.floor(f) % 256;
+	}).join(".");
+}
+
+function serving(v) { return isOn(v, "server"); }
+
 PAGES.lan = {
 	title: "lan",
 	render: function (main, alive) {
@@ -344,11 +366,23 @@ PAGES.lan = {
 		var pool = infoList([["sip", "dhcp_start"], ["eip", "dhcp_end"], ["dhcpdmask", "netmask"],
 			["dhcpdgw", "gateway"], ["dhcpddns1", "dns1"], ["dhcpddns2", "dns2"],
 			["hwlanmac", "macaddr"]]);
-		var stored = null;
-		settingsCard(main, alive, {
+		var stored = null, shown = {};
+		/* The pool fields are sent only when both hold a value (a router that had its DHCP
+		 * server off did not show its pool: it then keeps the stored one). */
+		var poolCheck = ruled(function (v, all) {
+			if (all.dhcpStart === "" && all.dhcpLimit === "") return true;
+			var p = poolOf(all);
+			return !!p && p.fits;
+		}, "rule_pool");
+		poolCheck.rule = function () {
+			var v = box.form.values(), p = poolOf(v);
+			return p ? fmt("rule_pool", ipText(p.first), ipText(p.end), v.ip) : t("rule_invalid");
+		};
+		var box = settingsCard(main, alive, {
 			id: "lan", title: "lan", opt: "lan_conf", info: pool,
 			load: function (r, form) {
 				stored = r.ip;
+				shown = r;
 				form.set(r);
 			},
 			/* A browser on the old LAN address follows the router to its new one. */
@@ -358,12 +392,33 @@ PAGES.lan = {
 				else if (ip !== stored) box.msg.say(fmt("lan_new_address", addressOf(ip)), "ok");
 				stored = ip;
 			},
+			params: function (v) {
+				var p = pick(v, ["ip", "mask", "server"]);
+				if (serving(v) && v.dhcpStart !== "" && v.dhcpLimit !== "")
+					Object.assign(p, pick(v, ["dhcpStart", "dhcpLimit"]));
+				return p;
+			},
 			fields: [
 				{ name: "ip", label: "ipaddr", check: allOf(check.host, check.subnetInner) },
 				{ name: "mask", label: "netmask", check: allOf(check.mask, check.roomyMask,
 					apartFrom(function () { return subnets.wan; }, "rule_apart_wan")) },
-				{ name: "server", label: "dhcp_server", type: "check", hint: "hint_dhcp" }
+				{ name: "server", label: "dhcp_server", type: "check", hint: "hint_dhcp" },
+				{ name: "dhcpStart", label: "pool_first", type: "number", hint: "hint_pool_first",
+					check: allOf(check.range(1, 9999999), poolCheck), when: serving },
+				{ name: "dhcpLimit", label: "pool_size", type: "number",
+					check: allOf(check.range(1, 9999999), poolCheck), when: serving }
 			]
+		});
+		/* The pool shown is the one the fields give, for the address being set. */
+		box.form.onupdate = function (v) {
+			var p = poolOf(v);
+			if (p && p.first <= p.last)
+				pool.fill(Object.assign({}, shown, { sip: ipText(p.first), eip: ipText(p.last) }));
+		};
+		["dhcpStart", "dhcpLimit"].forEach(function (name) {
+			box.form.inputs[name].addEventListener("input", function () {
+				box.form.onupdate(box.form.values());
+			});
 		});
 	}
 };
