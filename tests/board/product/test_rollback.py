@@ -52,7 +52,10 @@ def test_write_confirm_undo_and_refusals(module_board):
     token = r["apply"]
     assert r["error"] == 0 and r["rollback"] == 60 and re.fullmatch(r"[0-9a-f]{32}", token)
     assert nvram(b, "DMZAddress") == "192.168.1.22"
-    assert b.sh(f"stat -c %a {RECORD}").stdout.strip() == "600"
+    # The saved packages hold the account and the keys: private, like the packages.
+    modes = b.sh("stat -c %a /etc/rollback /etc/rollback/record /etc/rollback/saved/*").stdout
+    assert modes.split() == ["700", "600"] + ["600"] * (len(modes.split()) - 2)
+    assert b.exists("/etc/rollback/saved/network") and b.exists("/etc/rollback/saved/system")
     record = b.read(RECORD)
     assert token not in record and "actions 804" in record
     state = pending(b)
