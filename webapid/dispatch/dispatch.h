@@ -22,7 +22,7 @@ struct HandlerRow {
     {}
 };
 
-// The daemon's table: 39 rows ended by an empty row (handler_table.cc).
+// The daemon's table: 41 rows ended by an empty row (handler_table.cc).
 extern const HandlerRow handler_table[];
 
 // Dispatches req through table (ended by a row whose key is nullptr): adds "opt",

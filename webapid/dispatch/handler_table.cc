@@ -46,6 +46,8 @@ const HandlerRow handler_table[] = {
     {"g4_conf", g4_conf, Access::kLogin},
     {"ap_list", ap_list, Access::kLogin},
     {"wisp_conf", wisp_conf, Access::kLogin},
+    {"logout", logout, Access::kLogin},
+    {"syslog_list", syslog_list, Access::kLogin},
     {},
 };
 

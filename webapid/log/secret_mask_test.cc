@@ -24,6 +24,9 @@ TEST(SecretMask, Cases)
         // Names that only contain a secret word are not secrets; values are not names.
         {"keyword=v&apassword=w&x=password=y", "keyword=v&apassword=w&x=password=y"},
         {"password=", "password=***"},
+        // The session cookie, however the header is written.
+        {"GET /x?a=1 HTTP/1.1\r\nCookie: sid=T0k3n\r\n\r\n", "GET /x?a=1 HTTP/1.1\r\nCookie: sid=***"},
+        {"x\r\nCookie:a=b;sid=T0k3n", "x\r\nCookie:a=b;sid=***"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(mask_secrets(c.in), c.out) << c.in;

@@ -1,6 +1,7 @@
 // One parsed HTTP request: what the dispatcher and the handlers see of a connection.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@ struct Request {
     std::string client;          // client address text when has_client
     bool gzip_accepted = false;  // "Accept-Encoding" contains "gzip"
     SiteHeaders site;            // what the cross-site and host-name checks see
+    std::optional<std::string> cookie;  // the "Cookie" header's value, when sent
+    std::string set_cookie;             // a "Set-Cookie" value for the reply; empty: none
     int function_code = -1;      // -1 unknown, 0 "get", 1 "set"
     bool logged_in = false;      // set by the dispatcher
 
