@@ -239,5 +239,12 @@ var langText = {
 	"hint_mtu": "The largest packet sent to the internet, in bytes (576 to 1500). Keep 1500 unless your provider says otherwise; PPPoE lines often need 1492.",
 	"hint_dhcp": "Gives the devices on your network their addresses automatically. An address is lent for a limited time (the lease) and renewed while the device stays connected.",
 	"hint_bw": "A wider channel is faster but meets more interference from nearby networks; 20 MHz is the most reliable where many networks are around.",
-	"hint_remote": "Opens this management page to the whole internet on the port below. Anyone can then try passwords: switch it on only with a strong password, and off when not needed."
+	"hint_remote": "Opens this management page to the whole internet on the port below. Anyone can then try passwords: switch it on only with a strong password, and off when not needed.",
+	"logout": "Log out",
+	"logged_out": "You are logged out.",
+	"log": "Log",
+	"log_mgmt": "Management log",
+	"log_system": "System log",
+	"log_download": "Download",
+	"log_empty": "The log is empty."
 };

@@ -239,5 +239,12 @@ var langText = {
 	"hint_mtu": "El paquete más grande enviado a Internet, en bytes (576 a 1500). Deje 1500 salvo que su proveedor indique otra cosa; las líneas PPPoE suelen necesitar 1492.",
 	"hint_dhcp": "Asigna automáticamente sus direcciones a los dispositivos de su red. Cada dirección se presta por un tiempo limitado (la concesión) y se renueva mientras el dispositivo sigue conectado.",
 	"hint_bw": "Un canal más ancho es más rápido pero sufre más interferencias de las redes cercanas; 20 MHz es lo más fiable donde hay muchas redes.",
-	"hint_remote": "Abre esta página de gestión a todo Internet en el puerto de abajo. Cualquiera podrá probar contraseñas: actívela solo con una contraseña robusta y desactívela cuando no la necesite."
+	"hint_remote": "Abre esta página de gestión a todo Internet en el puerto de abajo. Cualquiera podrá probar contraseñas: actívela solo con una contraseña robusta y desactívela cuando no la necesite.",
+	"logout": "Cerrar sesión",
+	"logged_out": "Ha cerrado la sesión.",
+	"log": "Registro",
+	"log_mgmt": "Registro de gestión",
+	"log_system": "Registro del sistema",
+	"log_download": "Descargar",
+	"log_empty": "El registro está vacío."
 };

@@ -239,5 +239,12 @@ var langText = {
 	"hint_mtu": "Le plus grand paquet envoyé vers Internet, en octets (576 à 1500). Gardez 1500 sauf indication de votre fournisseur ; les lignes PPPoE demandent souvent 1492.",
 	"hint_dhcp": "Attribue automatiquement leurs adresses aux appareils de votre réseau. Une adresse est prêtée pour une durée limitée (le bail) et renouvelée tant que l'appareil reste connecté.",
 	"hint_bw": "Un canal plus large est plus rapide mais subit davantage les interférences des réseaux voisins ; 20 MHz est le plus fiable là où les réseaux sont nombreux.",
-	"hint_remote": "Ouvre cette page de gestion à tout Internet sur le port ci-dessous. N'importe qui peut alors essayer des mots de passe : activez-la seulement avec un mot de passe fort, et désactivez-la quand elle ne sert pas."
+	"hint_remote": "Ouvre cette page de gestion à tout Internet sur le port ci-dessous. N'importe qui peut alors essayer des mots de passe : activez-la seulement avec un mot de passe fort, et désactivez-la quand elle ne sert pas.",
+	"logout": "Se déconnecter",
+	"logged_out": "Vous êtes déconnecté.",
+	"log": "Journal",
+	"log_mgmt": "Journal de gestion",
+	"log_system": "Journal système",
+	"log_download": "Télécharger",
+	"log_empty": "Le journal est vide."
 };

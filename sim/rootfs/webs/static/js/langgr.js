@@ -239,5 +239,12 @@ var langText = {
 	"hint_mtu": "Das größte Paket ins Internet, in Byte (576 bis 1500). Belassen Sie 1500, wenn Ihr Anbieter nichts anderes angibt; PPPoE-Anschlüsse brauchen oft 1492.",
 	"hint_dhcp": "Vergibt den Geräten in Ihrem Netz automatisch ihre Adressen. Eine Adresse wird für eine begrenzte Zeit (die Lease) verliehen und verlängert, solange das Gerät verbunden bleibt.",
 	"hint_bw": "Ein breiterer Kanal ist schneller, wird aber stärker von Netzen in der Nähe gestört; 20 MHz ist am zuverlässigsten, wo viele Netze sind.",
-	"hint_remote": "Öffnet diese Verwaltungsseite über den Port unten für das ganze Internet. Jeder kann dann Passwörter ausprobieren: nur mit starkem Passwort einschalten und ausschalten, wenn nicht gebraucht."
+	"hint_remote": "Öffnet diese Verwaltungsseite über den Port unten für das ganze Internet. Jeder kann dann Passwörter ausprobieren: nur mit starkem Passwort einschalten und ausschalten, wenn nicht gebraucht.",
+	"logout": "Abmelden",
+	"logged_out": "Sie sind abgemeldet.",
+	"log": "Protokoll",
+	"log_mgmt": "Verwaltungsprotokoll",
+	"log_system": "Systemprotokoll",
+	"log_download": "Herunterladen",
+	"log_empty": "Das Protokoll ist leer."
 };

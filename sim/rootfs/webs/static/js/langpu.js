@@ -239,5 +239,12 @@ var langText = {
 	"hint_mtu": "O maior pacote enviado à internet, em bytes (576 a 1500). Mantenha 1500, a menos que o provedor indique outro valor; linhas PPPoE costumam precisar de 1492.",
 	"hint_dhcp": "Atribui automaticamente endereços aos dispositivos da sua rede. Cada endereço é emprestado por um tempo limitado (a concessão) e renovado enquanto o dispositivo continua conectado.",
 	"hint_bw": "Um canal mais largo é mais rápido, mas sofre mais interferência de redes próximas; 20 MHz é o mais confiável onde há muitas redes.",
-	"hint_remote": "Abre esta página de gerenciamento para toda a internet na porta abaixo. Qualquer pessoa pode então tentar senhas: ative apenas com uma senha forte e desative quando não precisar."
+	"hint_remote": "Abre esta página de gerenciamento para toda a internet na porta abaixo. Qualquer pessoa pode então tentar senhas: ative apenas com uma senha forte e desative quando não precisar.",
+	"logout": "Sair",
+	"logged_out": "Você saiu.",
+	"log": "Registro",
+	"log_mgmt": "Registro de gestão",
+	"log_system": "Registro do sistema",
+	"log_download": "Baixar",
+	"log_empty": "O registro está vazio."
 };
