@@ -7,7 +7,8 @@ namespace {
 
 TEST(LogView, NewestFirstBoundedAndMasked)
 {
-    const char *text = "part of an older line\nfirst\r\n\n\nuri=/api?opt=wifi_ap&key=s3cret&x=1\nlast";
+    const char *text =
+        "part of an older line\nfirst\r\n\n\nuri=/api?opt=wifi_ap&key=s3cret&x=1\nlast";
     EXPECT_EQ(newest_lines(text, 10, true),
               (std::vector<std::string>{"last", "uri=/api?opt=wifi_ap&key=***&x=1", "first"}));
     EXPECT_EQ(newest_lines(text, 2, false),

@@ -25,7 +25,8 @@ TEST(SecretMask, Cases)
         {"keyword=v&apassword=w&x=password=y", "keyword=v&apassword=w&x=password=y"},
         {"password=", "password=***"},
         // The session cookie, however the header is written.
-        {"GET /x?a=1 HTTP/1.1\r\nCookie: sid=T0k3n\r\n\r\n", "GET /x?a=1 HTTP/1.1\r\nCookie: sid=***"},
+        {"GET /x?a=1 HTTP/1.1\r\nCookie: sid=T0k3n\r\n\r\n",
+         "GET /x?a=1 HTTP/1.1\r\nCookie: sid=***"},
         {"x\r\nCookie:a=b;sid=T0k3n", "x\r\nCookie:a=b;sid=***"},
     };
     for (const Case &c : cases)

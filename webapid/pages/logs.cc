@@ -45,8 +45,8 @@ void reply_lines(json_object *reply, const char *key, const std::string &text, b
 {
     json_object *list = json_object_new_array();
     for (const std::string &line : newest_lines(text, kLogLines, cut))
-        json_object_array_add(list, json_object_new_string_len(line.data(),
-                                                               static_cast<int>(line.size())));
+        json_object_array_add(
+            list, json_object_new_string_len(line.data(), static_cast<int>(line.size())));
     reply_add(reply, key, list);
 }
 

@@ -177,7 +177,7 @@ def test_front_server_serves_the_interface_and_takes_a_firmware_image(ui_board):
     assert headers["cache-control"] == "no-cache"
     assert subprocess.run([REPO / "scripts" / "ui-stamp", "--check"]).returncode == 0
     files = re.findall(r'"(/static/[^"?]+)\?v=[0-9a-f]+"', page.decode())
-    assert len(files) == 4
+    assert len(files) >= 4  # styles, zones, core, pages, and a file per newer page
     for path in files + ["/static/js/lang.js"]:
         status, headers, body = front(board, "GET", path + "?v=0" * (path in files),
                                       headers={"Accept-Encoding": "br, gzip"})
@@ -662,6 +662,7 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
     page.click("#lan button.save")
     page.message("lan", refusal("netmask", "rule_mask_room"))
     assert page.find("#lan-mask-err").text == EN["rule_mask_room"]
+    login(board)  # as a script: the browser's session admits only the browser
     assert api(board, "lan_conf", "set", ip="192.168.1.1", mask="255.255.255.255",
                server=1)["error"] == 10002
     assert uci_show(board, "network.lan") == before
