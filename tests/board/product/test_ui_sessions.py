@@ -48,6 +48,7 @@ def test_log_out_asks_this_and_every_other_browser_on_the_address_to_log_in(page
         other.assert_no_errors()
     finally:
         other.quit()
+    submit_login(page, "lan")  # back where the owner was going
 
 
 def test_an_idle_session_ends_and_the_login_returns_to_the_page(page, shared_board):
