@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "browser_session.h"
 #include "discarded_output.h"
 #include "log.h"
 
@@ -41,10 +42,14 @@ bool holds_nul(const Request &req)
     return false;
 }
 
+// A login bound to a browser session admits only requests that carry its token.
 bool logged_in(LoginTable &logins, const Request &req)
 {
     const char *client = req.client_address();
-    return LoginTable::admits(client) && logins.refresh(client) == 0;
+    if (!LoginTable::admits(client)) return false;
+    std::optional<std::string_view> token;
+    if (req.cookie) token = session_token(*req.cookie);
+    return logins.admit(client, token) == 0;
 }
 
 }  // namespace

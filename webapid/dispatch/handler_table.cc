@@ -52,6 +52,8 @@ const HandlerRow handler_table[] = {
     {"ap_list", ap_list, Access::kLogin},
     {"wisp_conf", wisp_conf, Access::kLogin, Writes::kConfig},
     {"apply_confirm", apply_confirm, Access::kOpen},
+    {"logout", logout, Access::kLogin},
+    {"syslog_list", syslog_list, Access::kLogin},
     {},
 };
 

@@ -15,6 +15,7 @@
 
 #include <json-c/json.h>
 
+#include "browser_session.h"
 #include "login_table.h"
 #include "password.h"
 #include "request.h"
@@ -32,9 +33,11 @@ enum ResultCode : int {
 
 using Handler = int (*)(Request &req, json_object *reply);
 
-// What the two login pages change of the daemon's login state: the table of
+// What the login pages change of the daemon's login state: the table of
 // logged-in clients and its throttle of failing addresses. Passwords are hashed
-// and checked with password.h.
+// and checked with password.h; a browser session's token and cookie come from
+// browser_session.h, and a page hands its cookie to the reply in
+// Request::set_cookie.
 struct LoginContext {
     LoginTable &logins;
 };
@@ -64,6 +67,9 @@ int login_account(LoginContext &, Request &, json_object *);
 // Confirming or undoing a pending change (pending_write.cc); the token is
 // checked under the login throttle.
 int apply_confirm(LoginContext &, Request &, json_object *);
+int logout(LoginContext &, Request &, json_object *);
+// The management and system logs (logs.cc).
+int syslog_list(Request &, json_object *);
 // Status pages (status.cc).
 int main_page(Request &, json_object *);  // key "main"
 int mininfo(Request &, json_object *);

@@ -1,12 +1,14 @@
 #include "log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "log_format.h"
@@ -63,7 +65,41 @@ void vlog(const char *prefix, const char *func, int site, const char *fmt, va_li
     log_write(line);
 }
 
+// Prepends to out the last bytes of path, so that out holds at most max_bytes;
+// sets cut when the file held more than that.
+void prepend_tail(const std::string &path, size_t max_bytes, std::string &out, bool &cut)
+{
+    if (out.size() >= max_bytes) return;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        size_t room = max_bytes - out.size();
+        size_t size = static_cast<size_t>(st.st_size);
+        size_t take = std::min(size, room);
+        if (take < size) cut = true;
+        std::string part(take, '\0');
+        ssize_t n = pread(fd, part.data(), take, static_cast<off_t>(size - take));
+        part.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        out.insert(0, part);
+    }
+    ::close(fd);
+}
+
 }  // namespace
+
+std::string log_recent(size_t max_bytes, bool &cut)
+{
+    LogState &s = state();
+    cut = false;
+    std::string text;
+    if (s.to_stdout) return text;
+    log_flush();
+    prepend_tail(s.path, max_bytes, text, cut);
+    if (s.rotated.empty()) s.rotated = s.path + ".tmp";
+    prepend_tail(s.rotated, max_bytes, text, cut);
+    return text;
+}
 
 void log_to_stdout()
 {

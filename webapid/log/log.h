@@ -2,6 +2,9 @@
 // at 102400 bytes, or standard output in foreground mode.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace webapid {
 
 // Diagnostic lines are formatted into a buffer of this size, so longer lines are cut.
@@ -25,6 +28,11 @@ void log_line(const char *func, int site, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
 void log_error(const char *func, int site, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
+
+// The last max_bytes (at most) of the log file and the one rotated before it,
+// held lines written first; "" in foreground mode. cut tells whether older text
+// was left out (the first line may then be a part of one).
+std::string log_recent(size_t max_bytes, bool &cut);
 
 // Lets a test or benchmark redirect the file log (default "/tmp/webmgmt.log").
 void log_set_path(const char *path);

@@ -6,15 +6,17 @@
 namespace webapid {
 namespace {
 
-// "apply" is the confirmation token of a pending change.
-constexpr std::array<std::string_view, 7> kSecretNames = {"password", "passwd", "pass", "key",
-                                                          "pin",      "psk",    "apply"};
+// The secret parameters, the confirmation token of a pending change ("apply")
+// and the browser session's cookie ("sid"), whose token stands for a login as
+// much as a password does.
+constexpr std::array<std::string_view, 8> kSecretNames = {"password", "passwd", "pass",  "key",
+                                                          "pin",      "psk",    "apply", "sid"};
 
-// Characters that can stand before a parameter name in a request line, a body
-// or a header block.
+// Characters that can stand before a parameter or cookie name in a request
+// line, a body or a header block.
 bool starts_name(char c)
 {
-    return c == '?' || c == '&' || c == ' ' || c == '\r' || c == '\n';
+    return c == '?' || c == '&' || c == ' ' || c == '\r' || c == '\n' || c == ':' || c == ';';
 }
 
 bool is_secret(std::string_view name)

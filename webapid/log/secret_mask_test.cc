@@ -26,6 +26,10 @@ TEST(SecretMask, Cases)
         {"password=", "password=***"},
         {"opt=apply_confirm&apply=0123456789abcdef0123456789abcdef&undo=1",
          "opt=apply_confirm&apply=***&undo=1"},
+        // The session cookie, however the header is written.
+        {"GET /x?a=1 HTTP/1.1\r\nCookie: sid=T0k3n\r\n\r\n",
+         "GET /x?a=1 HTTP/1.1\r\nCookie: sid=***"},
+        {"x\r\nCookie:a=b;sid=T0k3n", "x\r\nCookie:a=b;sid=***"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(mask_secrets(c.in), c.out) << c.in;

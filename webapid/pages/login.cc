@@ -27,6 +27,8 @@ namespace {
 constexpr const char *kAccountName = "Login";
 constexpr const char *kDefaultsFile = "/webs/default.cfg";
 constexpr size_t kPasswordMaxChars = 31;
+// Seconds a browser session may stay without a request (browser_session.h).
+constexpr const char *kSessionIdlePath = "system.@system[0].session_idle";
 
 // NAME=VALUE entries after the "Default" header line of the defaults file.
 bool defaults_entry(const char *name, std::string &value)
@@ -138,6 +140,11 @@ int login(LoginContext &ctx, Request &req, json_object *reply)
     const char *name = req.param("name");
     const char *password = req.param("password");
     if (!name || !password) return kResultBadParam;
+    // The browser interface asks for a session ("1"); every other caller logs
+    // the address in as before.
+    const char *session = req.param("session");
+    if (session && strcmp(session, "0") != 0 && strcmp(session, "1") != 0) return kResultBadParam;
+    const bool bound = session && *session == '1';
     // A locked-out address is refused before any password is checked.
     LoginThrottle &throttle = ctx.logins.throttle();
     LoginThrottle::Lockout lockout = throttle.attempt(client);
@@ -168,7 +175,30 @@ int login(LoginContext &ctx, Request &req, json_object *reply)
                  client);
         return r;
     }
-    ctx.logins.add(client);
+    if (!bound) {
+        ctx.logins.add(client);
+        return kResultOk;
+    }
+    const std::string token = new_session_token();
+    if (token.empty()) {
+        log_line("login", __LINE__, "login from %s refused: no session token can be made\n",
+                 client);
+        return kResultRefused;
+    }
+    bool found = false;
+    std::string idle;
+    uci_find(kSessionIdlePath, found, &idle);
+    if (ctx.logins.add_session(client, token, session_idle_setting(idle.c_str())) != 0)
+        return kResultRefused;
+    req.set_cookie = session_cookie(token);
+    return kResultOk;
+}
+
+int logout(LoginContext &ctx, Request &req, json_object *)
+{
+    if (req.function() != 1) return kResultBadParam;
+    ctx.logins.remove(req.client_address());
+    req.set_cookie = ended_session_cookie();
     return kResultOk;
 }
 
@@ -182,6 +212,7 @@ int login_account(LoginContext &ctx, Request &req, json_object *reply)
     set_value("Password", hash.c_str());
     if (int r = commit_config()) return r;  // the old password stays
     ctx.logins.clear();                     // every client logs in again with the new password
+    req.set_cookie = ended_session_cookie();
     return kResultOk;
 }
 

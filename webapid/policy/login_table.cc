@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "browser_session.h"
+
 namespace webapid {
 
 bool LoginTable::admits(const char *address)
@@ -18,7 +20,7 @@ void LoginTable::sweep(time_t now)
         for (Entry &e : entries_)
             e.last_seen = now;
     last_sweep_ = now;
-    entries_.remove_if([now](const Entry &e) { return e.last_seen + kTimeout < now; });
+    entries_.remove_if([now](const Entry &e) { return e.last_seen + e.idle < now; });
 }
 
 LoginTable::Entry *LoginTable::find(const char *address)
@@ -29,26 +31,43 @@ LoginTable::Entry *LoginTable::find(const char *address)
     return nullptr;
 }
 
-int LoginTable::refresh(const char *address)
+int LoginTable::admit(const char *address, std::optional<std::string_view> token)
 {
     Entry *e = find(address);
     if (!e) return -1;
+    if (!e->session.empty() && !(token && same_token(*token, e->session))) return -1;
     e->last_seen = last_sweep_;
     return 0;
 }
 
 int LoginTable::add(const char *address)
 {
+    return add_session(address, {}, kTimeout);
+}
+
+int LoginTable::add_session(const char *address, std::string_view token, time_t idle)
+{
     if (!address) return -1;
-    if (refresh(address) == 0) return 0;
     try {
-        std::string a(address);
-        a.resize(std::min(a.size(), kAddressMax));
-        entries_.push_front(Entry{std::move(a), last_sweep_});
+        Entry *e = find(address);
+        if (!e) {
+            std::string a(address);
+            a.resize(std::min(a.size(), kAddressMax));
+            entries_.push_front(Entry{std::move(a), last_sweep_, {}, kTimeout});
+            e = &entries_.front();
+        }
+        e->last_seen = last_sweep_;
+        e->session.assign(token);
+        e->idle = token.empty() ? kTimeout : idle;
     } catch (const std::bad_alloc &) {
         return -1;
     }
     return 0;
+}
+
+void LoginTable::remove(const char *address)
+{
+    if (Entry *e = find(address)) entries_.remove_if([e](const Entry &x) { return &x == e; });
 }
 
 }  // namespace webapid

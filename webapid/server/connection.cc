@@ -68,6 +68,19 @@ void drain_input(int fd)
     }
 }
 
+// The reply's header for a body of length bytes, with the extra header lines
+// given and the cookie the request's page set; false when it does not fit.
+bool frame_header(Connection &c, int length, const char *extra)
+{
+    const std::string &cookie = c.req.set_cookie;
+    c.header_len = snprintf(c.header, sizeof c.header,
+                            "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                            "Content-Length: %d\r\nConnection: Keep-Alive\r\n%s%s%s%s\r\n",
+                            length, extra, cookie.empty() ? "" : "Set-Cookie: ", cookie.c_str(),
+                            cookie.empty() ? "" : "\r\n");
+    return c.header_len > 0 && c.header_len < static_cast<int>(sizeof c.header);
+}
+
 }  // namespace
 
 int con_p_requst(RequestBuffer &buf)
@@ -185,24 +198,15 @@ bool connection_response(Connection &c)
         if (n >= 0) {
             c.body = reinterpret_cast<const char *>(c.gzbuf.get());
             c.body_len = n;
-            c.header_len = snprintf(c.header, sizeof c.header,
-                                    "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                                    "Content-Length: %d\r\nConnection: Keep-Alive\r\n"
-                                    "Content-Encoding: gzip\r\n\r\n",
-                                    n);
             std::string().swap(c.text);  // the compressed copy is what is sent
             std::string().swap(c.wrapped);
-            return true;
+            return frame_header(c, n, "Content-Encoding: gzip\r\n");
         }
         c.gzbuf.reset();  // too big to compress in the buffer: send it plain
     }
     c.body = payload;
     c.body_len = payload_len;
-    c.header_len = snprintf(c.header, sizeof c.header,
-                            "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                            "Content-Length: %d\r\nConnection: Keep-Alive\r\n\r\n",
-                            payload_len);
-    return true;
+    return frame_header(c, payload_len, "");
 }
 
 void connection_write(Connection &c)

@@ -151,6 +151,8 @@ ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &
 
     headers.has_ip_from = header_value(header_text, "IP-FROM", headers.ip_from, kIpFromMax);
     req.site = site_headers(header_text);
+    if (std::optional<std::string_view> v = header_field(header_text, "Cookie"))
+        req.cookie.emplace(*v);
 
     req.gzip_accepted = false;
     // As always, a value counts only when a line end follows it: the last

@@ -22,7 +22,8 @@ struct ParsedHeaders {
 };
 
 // Checks whether the NUL-terminated request data (used bytes held) is complete
-// and, when it is, fills req (path, parameters, gzip flag) and headers. fd only
+// and, when it is, fills req (path, parameters, gzip flag, site headers, the
+// first "Cookie" header) and headers. fd only
 // appears in log lines. kRejected: no path, no space after it or no "?".
 ReadCheck con_check_read_finish(const char *data, size_t used, int fd, Request &req,
                                 ParsedHeaders &headers);

@@ -165,6 +165,17 @@ TEST_F(HttpRequestTest, HeadersAreFoundByTheirOwnNameOnly)
     }
 }
 
+TEST_F(HttpRequestTest, CookieHeaderByItsName)
+{
+    ASSERT_EQ(check("GET /x?a=b HTTP/1.1\r\nX-Note: Cookie: sid=forged\r\nHost: r\r\n\r\n"),
+              ReadCheck::kComplete);
+    EXPECT_FALSE(req.cookie);
+    // The last header line counts too.
+    ASSERT_EQ(check("GET /x?a=b HTTP/1.1\r\nHost: r\r\ncookie: lang=en; sid=t0k\r\n\r\n"),
+              ReadCheck::kComplete);
+    EXPECT_EQ(req.cookie.value_or(""), "lang=en; sid=t0k");
+}
+
 TEST(FunctionCode, FirstGetOrSetIsRemembered)
 {
     Request req;

@@ -256,5 +256,12 @@ var langText = {
 	"pool_first": "Pool start (from the network address)",
 	"pool_size": "Pool size (addresses)",
 	"hint_pool_first": "The first address lent is the network address plus this number: 100 in 192.168.1.0/24 is 192.168.1.100.",
-	"rule_pool": "The pool %1 to %2 must lie inside the LAN subnet, leave out its first and last address and not include the router's address %3"
+	"rule_pool": "The pool %1 to %2 must lie inside the LAN subnet, leave out its first and last address and not include the router's address %3",
+	"logout": "Log out",
+	"logged_out": "You are logged out.",
+	"log": "Log",
+	"log_mgmt": "Management log",
+	"log_system": "System log",
+	"log_download": "Download",
+	"log_empty": "The log is empty."
 };

@@ -256,5 +256,12 @@ var langText = {
 	"pool_first": "Inicio del rango (desde la dirección de red)",
 	"pool_size": "Tamaño del rango (direcciones)",
 	"hint_pool_first": "La primera dirección prestada es la dirección de red más este número: 100 en 192.168.1.0/24 es 192.168.1.100.",
-	"rule_pool": "El rango %1 a %2 debe estar dentro de la subred LAN, excluir su primera y última dirección y no incluir la dirección del router %3"
+	"rule_pool": "El rango %1 a %2 debe estar dentro de la subred LAN, excluir su primera y última dirección y no incluir la dirección del router %3",
+	"logout": "Cerrar sesión",
+	"logged_out": "Ha cerrado la sesión.",
+	"log": "Registro",
+	"log_mgmt": "Registro de gestión",
+	"log_system": "Registro del sistema",
+	"log_download": "Descargar",
+	"log_empty": "El registro está vacío."
 };

@@ -256,5 +256,12 @@ var langText = {
 	"pool_first": "Début de la plage (depuis l'adresse réseau)",
 	"pool_size": "Taille de la plage (adresses)",
 	"hint_pool_first": "La première adresse prêtée est l'adresse réseau plus ce nombre : 100 dans 192.168.1.0/24 donne 192.168.1.100.",
-	"rule_pool": "La plage %1 à %2 doit se trouver dans le sous-réseau LAN, exclure sa première et sa dernière adresse et ne pas inclure l'adresse du routeur %3"
+	"rule_pool": "La plage %1 à %2 doit se trouver dans le sous-réseau LAN, exclure sa première et sa dernière adresse et ne pas inclure l'adresse du routeur %3",
+	"logout": "Se déconnecter",
+	"logged_out": "Vous êtes déconnecté.",
+	"log": "Journal",
+	"log_mgmt": "Journal de gestion",
+	"log_system": "Journal système",
+	"log_download": "Télécharger",
+	"log_empty": "Le journal est vide."
 };

@@ -256,5 +256,12 @@ var langText = {
 	"pool_first": "Poolbeginn (ab der Netzadresse)",
 	"pool_size": "Poolgröße (Adressen)",
 	"hint_pool_first": "Die erste vergebene Adresse ist die Netzadresse plus diese Zahl: 100 in 192.168.1.0/24 ist 192.168.1.100.",
-	"rule_pool": "Der Pool %1 bis %2 muss im LAN-Subnetz liegen, dessen erste und letzte Adresse auslassen und darf die Adresse des Routers %3 nicht enthalten"
+	"rule_pool": "Der Pool %1 bis %2 muss im LAN-Subnetz liegen, dessen erste und letzte Adresse auslassen und darf die Adresse des Routers %3 nicht enthalten",
+	"logout": "Abmelden",
+	"logged_out": "Sie sind abgemeldet.",
+	"log": "Protokoll",
+	"log_mgmt": "Verwaltungsprotokoll",
+	"log_system": "Systemprotokoll",
+	"log_download": "Herunterladen",
+	"log_empty": "Das Protokoll ist leer."
 };

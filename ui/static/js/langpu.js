@@ -256,5 +256,12 @@ var langText = {
 	"pool_first": "Início do intervalo (a partir do endereço de rede)",
 	"pool_size": "Tamanho do intervalo (endereços)",
 	"hint_pool_first": "O primeiro endereço cedido é o endereço de rede mais este número: 100 em 192.168.1.0/24 é 192.168.1.100.",
-	"rule_pool": "O intervalo %1 a %2 deve ficar dentro da sub-rede LAN, excluir o primeiro e o último endereço dela e não incluir o endereço do roteador %3"
+	"rule_pool": "O intervalo %1 a %2 deve ficar dentro da sub-rede LAN, excluir o primeiro e o último endereço dela e não incluir o endereço do roteador %3",
+	"logout": "Sair",
+	"logged_out": "Você saiu.",
+	"log": "Registro",
+	"log_mgmt": "Registro de gestão",
+	"log_system": "Registro do sistema",
+	"log_download": "Baixar",
+	"log_empty": "O registro está vazio."
 };

@@ -144,16 +144,20 @@ PAGES.login = {
 			}
 			var v = form.values(), chosen = Number(v.lang);
 			msg.say(t("logging_in"));
+			/* A session binds the login to this browser (a cookie its scripts cannot read). */
+			v.session = 1;
 			busy(submit, function () { return api("login", "set", v); }).then(function () {
 				failures(0);
 				/* The login's own language list ends at 8; Japanese is set afterwards. */
 				return chosen === 9 ? api("lang", "set", { lang: 9 }) : null;
 			}).then(function () {
+				var next = PAGES[returnTo] ? returnTo : "status";
+				returnTo = "";
 				if (chosen !== currentLanguage()) {
-					history.replaceState(null, "", "#status"); /* no page switch before the reload */
+					history.replaceState(null, "", "#" + next); /* no page switch before the reload */
 					location.reload();
 				} else {
-					go("status");
+					go(next);
 				}
 			}, function (err) {
 				form.inputs.password.value = "";

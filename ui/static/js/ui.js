@@ -108,12 +108,29 @@ function errorText(err, field) {
 	return t("err_code", code);
 }
 
-var expiredShown = false;
+/* A login that ended (idle too long, logged out elsewhere, another login) brings the
+ * login page; after the login the owner is back on the page they were on. */
+var expiredShown = false, returnTo = "";
 function sessionExpired() {
 	if (expiredShown) return;
 	expiredShown = true;
+	if (shownPage && shownPage !== "login") returnTo = shownPage;
 	loginNotice = t("err_login");
 	go("login", true);
+}
+
+/* Ends the login (and the browser's session) and shows the login page. */
+function logout() {
+	(unsaved() ? ask(t("leave_ask")) : Promise.resolve(true)).then(function (yes) {
+		if (!yes) return;
+		api("logout", "set").then(function () {
+			loginNotice = t("logged_out");
+		}, function () { /* a login that had ended already */ }).then(function () {
+			expiredShown = true;
+			returnTo = "";
+			go("login", true);
+		});
+	});
 }
 
 /* ---- DOM helpers ------------------------------------------------------------------ */
@@ -745,6 +762,7 @@ function start() {
 	NAV.forEach(function (name) {
 		nav.appendChild(el("a", { href: "#" + name }, t(PAGES[name].title)));
 	});
+	nav.appendChild(el("button#logout", { type: "button", onclick: logout }, t("logout")));
 	var toggle = document.getElementById("menu");
 	toggle.textContent = t("menu");
 	toggle.addEventListener("click", function () {
