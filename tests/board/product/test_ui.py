@@ -847,6 +847,7 @@ def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board
     page.login()
     page.open("system")
     upload(page, image)
+    page.answer_dialog(yes=True)  # the image's details, keeping the settings
     with page.outage():
         page.message("login", EN["restarted"], timeout=RESTART_WAIT)
     assert "sysupgrade /tmp/tmpFW" in board.actions()
