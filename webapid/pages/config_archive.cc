@@ -24,10 +24,13 @@ constexpr const char *kPackages[] = {
     "thermal", "ubootenv", "ucitrack", "uhttpd",    "upnpd",        "wireless",      "wsplcd",
 };
 
+// width - 1 octal digits and a NUL, as ustar writes numbers (values that do
+// not fit keep their low digits; nothing written here comes near).
 void octal(char *field, std::size_t width, unsigned long long value)
 {
-    // width - 1 digits and a NUL, as ustar writes numbers.
-    std::snprintf(field, width, "%0*llo", static_cast<int>(width - 1), value);
+    for (std::size_t i = width - 1; i-- > 0; value /= 8)
+        field[i] = static_cast<char>('0' + value % 8);
+    field[width - 1] = '\0';
 }
 
 std::string header(const std::string &name, std::size_t size, long long mtime)
