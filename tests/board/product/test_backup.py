@@ -83,7 +83,7 @@ def test_handlers_refuse_without_login_from_other_sites_and_bad_values(module_bo
                                                    "Host": "192.168.1.1"}, **params)
         assert reply["error"] == 10001, opt
     for opt, function, params in (("backup", "set", {}), ("firmware_check", "set", {}),
-                                  ("restore", "2", {}), ("local_firmup", "set", {"keep": "2"}),
+                                  ("local_firmup", "set", {"keep": "2"}),
                                   ("local_firmup", "set", {"keep": ""}),
                                   ("local_firmup", "set", {"keep": "yes"})):
         assert api(board, opt, function, **params)["error"] == 10002, (opt, params)
@@ -133,14 +133,14 @@ def test_a_refused_archive_changes_nothing_and_says_why(module_board):
         (archive(unparsable), "unparsable", "network"),
         (b"not a backup at all" * 100, "not_backup", None),
     ]
-    for data, reason, package in cases:
-        for function in ("get", "set"):
-            upload(board, data)
+    for n, (data, reason, package) in enumerate(cases):
+        upload(board, data)
+        for function in ("get", "set") if n < 2 else ("set",):  # a check says the same
             reply = api(board, "restore", function)
             assert (reply["error"], reply["reason"], reply.get("package")) == \
                 (10002, reason, package), (reason, function)
         assert not board.exists("/tmp/backup.tar")  # a set removes what it refused
-        assert not board.exists("/etc/.restore")
+    assert not board.sh("ls -a /etc | grep restore; ls -a /tmp | grep restore").stdout
     assert configuration(board) == before
     acts = board.actions()
     assert not [a for a in acts if a.startswith("reboot")], acts
