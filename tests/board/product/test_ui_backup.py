@@ -65,6 +65,7 @@ def test_backup_restore_and_factory_firmware(own_browser, ui_board, tmp_path):
         restore_file(page, path)
         page.message("backup", fmt("err_backup_why", fmt(reason)))
     assert board.sh(EVERY).stdout == changed
+    board.exec("rm", "-f", "/tmp/backup.tar")  # what the last check refused
     status, _, _ = front(board, "POST", "/cgi-bin/upload?backup", data + bytes(1024 * 1024))
     assert status == 413 and not board.exists("/tmp/backup.tar")
 
