@@ -1,7 +1,7 @@
 """Configuration backup and restore and the firmware details through port 81: the
-handlers' refusals, the archive checks (a refused archive changes nothing), a restore
-that gives back the saved router, one a power cut interrupted, and an upgrade that
-starts with the factory settings."""
+handlers' refusals, the archive checks (a refused archive changes nothing), and on one
+board a restore that gives back the saved router, one a power cut interrupted, and an
+upgrade that starts with the factory settings."""
 import base64
 import hashlib
 import io
@@ -153,7 +153,7 @@ def test_a_refused_archive_changes_nothing_and_says_why(module_board):
     assert configuration(board) == before and board.exists("/tmp/backup.tar")
 
 
-def test_restore_gives_back_the_saved_router_then_factory_firmware(board):
+def test_restore_a_cut_restore_and_factory_firmware(board):
     login(board)
     data = backup(board)
     saved = {n[len("config/"):]: t for n, t in members(data).items() if n != "manifest"}
@@ -177,6 +177,21 @@ def test_restore_gives_back_the_saved_router_then_factory_firmware(board):
     assert board.read("/etc/TZ") == "CST-8\n"
     assert not board.exists("/etc/.restore")
 
+    # A restore a power cut interrupted after its switch: the journal written, the new
+    # system package moved in, the new network package still waiting beside.
+    system = board.read("/etc/config/system").replace("'Router'", "'Restored'")
+    network = board.read("/etc/config/network") + "# restored\n"
+    board.sh("mkdir -m 700 /etc/.restore", check=True)
+    board.write("/etc/config/system", system)
+    board.write("/etc/.restore/network", network)
+    board.write("/etc/.restore/.journal",
+                "system\t/etc/config/system\nnetwork\t/etc/config/network\n")
+    board.reboot()
+    board.wait_boots(4)  # sysctld completes the switch and starts the router once more
+    assert board.read("/etc/config/network") == network
+    assert board.read("/etc/config/system") == system
+    assert not board.exists("/etc/.restore")
+
     # The firmware page's details, then an upgrade that starts with factory settings.
     login(board)
     board.exec("fwimage", "make", "/tmp/tmpFW", "-", "brisk-new-v29", check=True)
@@ -195,22 +210,5 @@ def test_restore_gives_back_the_saved_router_then_factory_firmware(board):
     board.exec("uci", "commit", "system", check=True)
     assert api(board, "local_firmup", "set", keep="0")["error"] == 0
     board.wait_action("sysupgrade -n /tmp/tmpFW")
-    board.wait_boots(3)
+    board.wait_boots(5)
     assert board.sh("diff -r /sim/skel/etc/config /etc/config").returncode == 0
-
-
-def test_a_restore_cut_by_power_after_its_switch_is_completed_at_boot(board):
-    # As a power cut leaves it: the journal written, the new system package moved in,
-    # the new network package still waiting beside.
-    system = board.read("/etc/config/system").replace("'Router'", "'Restored'")
-    network = board.read("/etc/config/network") + "# restored\n"
-    board.sh("mkdir -m 700 /etc/.restore", check=True)
-    board.write("/etc/config/system", system)
-    board.write("/etc/.restore/network", network)
-    board.write("/etc/.restore/.journal",
-                "system\t/etc/config/system\nnetwork\t/etc/config/network\n")
-    board.reboot()
-    board.wait_boots(3)  # sysctld completes the switch and starts the router once more
-    assert board.read("/etc/config/network") == network
-    assert board.read("/etc/config/system") == system
-    assert not board.exists("/etc/.restore")
