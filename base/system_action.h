@@ -10,9 +10,10 @@ enum class SystemAction : int32_t {
     kLanChange = 200,  // network, DHCP server and firewall restart
     kReboot = 300,
     kFactoryReset = 301,
-    kFirmwareUpgrade = 302,   // from /tmp/tmpFW
-    kWirelessChange = 401,    // network restart, sibling programs, LAN bridge probe
-    kWireless24Change = 402,  // wifi
+    kFirmwareUpgrade = 302,         // from /tmp/tmpFW
+    kFirmwareUpgradeFactory = 303,  // from /tmp/tmpFW, with the factory configuration
+    kWirelessChange = 401,          // network restart, sibling programs, LAN bridge probe
+    kWireless24Change = 402,        // wifi
     kDdnsV4Change = 800,
     kDdnsV6Change = 801,
     kTimeZoneChange = 802,  // the message text is the TZ string

@@ -61,6 +61,7 @@ bool is_system_action(int type)
         case SystemAction::kReboot:
         case SystemAction::kFactoryReset:
         case SystemAction::kFirmwareUpgrade:
+        case SystemAction::kFirmwareUpgradeFactory:
         case SystemAction::kWirelessChange:
         case SystemAction::kWireless24Change:
         case SystemAction::kDdnsV4Change:
@@ -107,6 +108,11 @@ std::vector<Step> plan_action(const ActionInput &in)
             steps.push_back({StepKind::kPrint, "SYSTEM_UPGRADE:"});
             steps.push_back(cmd("sleep 1"));
             steps.push_back({StepKind::kSystem, "/sbin/sysupgrade /tmp/tmpFW &"});
+            break;
+        case SystemAction::kFirmwareUpgradeFactory:
+            steps.push_back({StepKind::kPrint, "SYSTEM_UPGRADE:"});
+            steps.push_back(cmd("sleep 1"));
+            steps.push_back({StepKind::kSystem, "/sbin/sysupgrade -n /tmp/tmpFW &"});
             break;
         case SystemAction::kWirelessChange:
             add_network_restart(steps);

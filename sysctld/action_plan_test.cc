@@ -80,6 +80,15 @@ TEST(ActionPlan, UpgradeStepKinds)
         {StepKind::kSystem, "/sbin/sysupgrade /tmp/tmpFW &"},
     };
     EXPECT_EQ(plan_action(in), expected);
+    // Without the settings: sysupgrade's -n.
+    in.type = 303;
+    const std::vector<Step> factory = {
+        {StepKind::kPrint, "SYSTEM_UPGRADE:"},
+        {StepKind::kCommand, "sleep 1"},
+        {StepKind::kSystem, "/sbin/sysupgrade -n /tmp/tmpFW &"},
+    };
+    EXPECT_EQ(plan_action(in), factory);
+    EXPECT_TRUE(is_system_action(303));
 }
 
 TEST(ActionPlan, TimeZoneIsOneQuotedWord)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "action_plan.h"
+#include "file_swap.h"
 #include "language.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
@@ -31,6 +32,15 @@ int read_number(const char *name)
 void start_up()
 {
     std::printf("\r\nsysctld start\r\n");
+    // A configuration restore that a power cut interrupted after its switch is
+    // completed, and the router starts once more so that every service reads
+    // the restored configuration; one cut before the switch is cleared.
+    const int restored = base::finish_file_swap(kRestoreDir);
+    if (restored != 0) {
+        std::printf("sysctld: configuration restore %s\n",
+                    restored > 0 ? "completed; restarting" : "could not be completed");
+        if (restored > 0) (void)std::system("sleep 2 &&reboot &");
+    }
     recordInfoVersionFileComlib();
     InitMsgQueueComlib();
 

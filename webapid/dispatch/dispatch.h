@@ -39,7 +39,7 @@ struct ConfigWriteHooks {
     int (*end)(Request &req, json_object *reply, int result) = nullptr;
 };
 
-// The daemon's table: 45 rows ended by an empty row (handler_table.cc).
+// The daemon's table: 48 rows ended by an empty row (handler_table.cc).
 extern const HandlerRow handler_table[];
 
 // Dispatches req through table (ended by a row whose key is nullptr): adds "opt",

@@ -83,6 +83,10 @@ int local_firmup(Request &, json_object *);
 int workmode(Request &, json_object *);
 int lang(Request &, json_object *);
 int time_conf(Request &, json_object *);
+// Configuration backup and restore, firmware details (backup.cc).
+int backup(Request &, json_object *);
+int restore(Request &, json_object *);
+int firmware_check(Request &, json_object *);
 // WAN page (wan.cc).
 int wan_conf(Request &, json_object *);
 // LAN page (lan.cc).

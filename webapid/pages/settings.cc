@@ -78,12 +78,16 @@ int upload_status(Request &req, json_object *reply)
 int local_firmup(Request &req, json_object *reply)
 {
     if (function_code(req) != 1) return kResultBadParam;
+    // keep: 1 (the default) keeps the configuration, 0 starts from the factory one.
+    const char *keep = req.param("keep");
+    if (keep && std::strcmp(keep, "0") != 0 && std::strcmp(keep, "1") != 0) return kResultBadParam;
     // A rejected image sends nothing; the file stays for the user to replace.
     if (int err = checkFirmwarePlatformlib()) {
         reply_int(reply, "errornum", err);
         return kResultBadImage;
     }
-    send_action(base::SystemAction::kFirmwareUpgrade);
+    send_action(keep && keep[0] == '0' ? base::SystemAction::kFirmwareUpgradeFactory
+                                       : base::SystemAction::kFirmwareUpgrade);
     return kResultOk;
 }
 

@@ -177,7 +177,7 @@ def test_front_server_serves_the_interface_and_takes_a_firmware_image(ui_board):
     assert headers["cache-control"] == "no-cache"
     assert subprocess.run([REPO / "scripts" / "ui-stamp", "--check"]).returncode == 0
     files = re.findall(r'"(/static/[^"?]+)\?v=[0-9a-f]+"', page.decode())
-    assert len(files) >= 4  # the style sheet and the scripts (pages may add their own)
+    assert len(files) == len(re.findall(r'<script src="/static/js/(?!lang\.js)|<link rel="stylesheet"', page.decode()))
     for path in files + ["/static/js/lang.js"]:
         status, headers, body = front(board, "GET", path + "?v=0" * (path in files),
                                       headers={"Accept-Encoding": "br, gzip"})
@@ -851,6 +851,7 @@ def test_reboot_upgrade_and_reset_bring_the_interface_back(own_browser, ui_board
     page.login()
     page.open("system")
     upload(page, image)
+    page.answer_dialog(yes=True)  # the image's details, keeping the settings
     with page.outage():
         page.message("login", EN["restarted"], timeout=RESTART_WAIT)
     assert "sysupgrade /tmp/tmpFW" in board.actions()

@@ -943,65 +943,6 @@ function clockText(d) {
 		two(d.getHours()) + ":" + two(d.getMinutes()) + ":" + two(d.getSeconds());
 }
 
-/* Sends the image to the front server's upload address; onprogress(fraction). */
-var ERR_TOO_LARGE = -2; /* the front server takes images of up to 32 MiB */
-
-function uploadImage(file, onprogress) {
-	return new Promise(function (resolve, reject) {
-		var xhr = new XMLHttpRequest();
-		xhr.open("POST", "/cgi-bin/upload");
-		xhr.setRequestHeader("Content-Type", "application/octet-stream");
-		xhr.upload.onprogress = function (e) {
-			if (e.lengthComputable) onprogress(e.loaded / e.total);
-		};
-		xhr.onload = function () {
-			var code = ERR_NETWORK;
-			try { code = JSON.parse(xhr.responseText).error; } catch (e) { /* not the envelope */ }
-			if (xhr.status === 200 && code === 0) resolve();
-			else reject(new ApiError(xhr.status === 413 ? ERR_TOO_LARGE : code));
-		};
-		xhr.onerror = function () { reject(new ApiError(ERR_NETWORK)); };
-		xhr.send(file);
-	});
-}
-
-function firmwareCard(main) {
-	var box = card("firmware", "firmware_upgrade");
-	var file = el("input#firmware-file", { type: "file", accept: ".bin,.img,.trx" });
-	var bar = el("progress#firmware-progress", { max: 100, value: 0, hidden: true });
-	var go_ = button("upgrade", onUpgrade, "primary.upgrade");
-	append(box.body, [el("div.row", el("label", { htmlFor: "firmware-file" }, t("firmware_file")), file),
-		bar, el("div.actions", go_)]);
-	main.appendChild(box);
-
-	function onUpgrade() {
-		if (!file.files.length) {
-			box.msg.say(fmt("err_rule", t("firmware_file"), t("rule_file")), "error");
-			return;
-		}
-		bar.value = 0;
-		show(bar, true);
-		box.msg.say(t("uploading"));
-		busy(go_, function () {
-			return api("up_ready", "get").then(function () {
-				return uploadImage(file.files[0], function (f) { bar.value = Math.round(f * 100); });
-			}).then(function () {
-				bar.value = 100;
-				return api("upload_status", "get");
-			}).then(function (r) {
-				if (r.status !== 1) throw new ApiError(ERR_REFUSED);
-				box.msg.say(t("checking"));
-				return api("local_firmup", "set");
-			});
-		}).then(function () {
-			waitForRestart("upgrading");
-		}, function (err) {
-			box.msg.say(err.code === ERR_TOO_LARGE ? fmt("err_firmware_why", t("fw_large")) :
-				errorText(err, t("firmware_file")), "error");
-		});
-	}
-}
-
 /* A card with one button that asks first, then sends `setting` with action. */
 function actionCard(main, id, title, text, action, waitText) {
 	var box = card(id, title);
@@ -1090,6 +1031,7 @@ PAGES.system = {
 		main.appendChild(pw);
 
 		firmwareCard(main);
+		backupCard(main);
 		actionCard(main, "reboot", "reboot", "reboot_ask", "reboot", "rebooting");
 		actionCard(main, "reset", "factory_reset", "reset_ask", "default", "resetting");
 	}
