@@ -74,9 +74,9 @@ TEST_F(ActionRecord, WhatIsNoRecord)
 
 TEST(SystemActions, KnownTypes)
 {
-    for (int type : {103, 200, 300, 301, 302, 401, 402, 800, 802, 809, 810, 811, 812})
+    for (int type : {103, 200, 300, 301, 302, 303, 401, 402, 800, 802, 809, 810, 811, 812})
         EXPECT_TRUE(is_system_action(type)) << type;
-    for (int type : {0, -103, 1, 102, 104, 303, 400, 403, 799, 813, 999, 200 + (1 << 16)})
+    for (int type : {0, -103, 1, 102, 104, 304, 400, 403, 799, 813, 999, 200 + (1 << 16)})
         EXPECT_FALSE(is_system_action(type)) << type;
 }
 
