@@ -103,4 +103,7 @@ def test_pool_change_moves_the_lan_host_into_the_new_pool(page, shared_board):
     reopen(page, "lan")
     page.card_ready("lan")
     page.text_of("#lan dd[data-member=eip]", "192.168.1.49")
+    # A script from the browser's address logs in for itself (the browser's
+    # session does not admit it).
+    login(board)
     assert api(board, "lan_conf")["eip"] == "192.168.1.49"
