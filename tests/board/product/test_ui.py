@@ -177,7 +177,7 @@ def test_front_server_serves_the_interface_and_takes_a_firmware_image(ui_board):
     assert headers["cache-control"] == "no-cache"
     assert subprocess.run([REPO / "scripts" / "ui-stamp", "--check"]).returncode == 0
     files = re.findall(r'"(/static/[^"?]+)\?v=[0-9a-f]+"', page.decode())
-    assert len(files) == 4
+    assert len(files) == 5
     for path in files + ["/static/js/lang.js"]:
         status, headers, body = front(board, "GET", path + "?v=0" * (path in files),
                                       headers={"Accept-Encoding": "br, gzip"})

@@ -239,5 +239,15 @@ var langText = {
 	"hint_mtu": "The largest packet sent to the internet, in bytes (576 to 1500). Keep 1500 unless your provider says otherwise; PPPoE lines often need 1492.",
 	"hint_dhcp": "Gives the devices on your network their addresses automatically. An address is lent for a limited time (the lease) and renewed while the device stays connected.",
 	"hint_bw": "A wider channel is faster but meets more interference from nearby networks; 20 MHz is the most reliable where many networks are around.",
-	"hint_remote": "Opens this management page to the whole internet on the port below. Anyone can then try passwords: switch it on only with a strong password, and off when not needed."
+	"hint_remote": "Opens this management page to the whole internet on the port below. Anyone can then try passwords: switch it on only with a strong password, and off when not needed.",
+	"apply_checking": "The router applies the change. This page confirms it as soon as the router answers again; without that confirmation the router undoes the change by itself.",
+	"apply_restart": "The router restarts with the new settings. This page confirms them as soon as the router answers again; without that confirmation the router goes back to the previous settings by itself.",
+	"apply_moving": "The router moves to %1. This page goes there and confirms the change as soon as the router answers there (your computer may first need to renew its address); without that confirmation the router undoes the change by itself.",
+	"apply_left": "Undone in %1 s unless confirmed",
+	"apply_undone": "The change was undone; the router is back at %1",
+	"apply_undone_short": "The change was undone: the router did not hear from this page in time.",
+	"apply_kept": "The change is confirmed and kept.",
+	"apply_kept_at": "The change is confirmed and kept: the router is now at %1.",
+	"apply_late": "The change could not be confirmed: the router has undone it.",
+	"apply_pending": "A change awaits confirmation"
 };

@@ -239,5 +239,15 @@ var langText = {
 	"hint_mtu": "El paquete más grande enviado a Internet, en bytes (576 a 1500). Deje 1500 salvo que su proveedor indique otra cosa; las líneas PPPoE suelen necesitar 1492.",
 	"hint_dhcp": "Asigna automáticamente sus direcciones a los dispositivos de su red. Cada dirección se presta por un tiempo limitado (la concesión) y se renueva mientras el dispositivo sigue conectado.",
 	"hint_bw": "Un canal más ancho es más rápido pero sufre más interferencias de las redes cercanas; 20 MHz es lo más fiable donde hay muchas redes.",
-	"hint_remote": "Abre esta página de gestión a todo Internet en el puerto de abajo. Cualquiera podrá probar contraseñas: actívela solo con una contraseña robusta y desactívela cuando no la necesite."
+	"hint_remote": "Abre esta página de gestión a todo Internet en el puerto de abajo. Cualquiera podrá probar contraseñas: actívela solo con una contraseña robusta y desactívela cuando no la necesite.",
+	"apply_checking": "El router aplica el cambio. Esta página lo confirma en cuanto el router vuelva a responder; sin esa confirmación, el router deshace el cambio por sí mismo.",
+	"apply_restart": "El router se reinicia con los nuevos ajustes. Esta página los confirma en cuanto el router vuelva a responder; sin esa confirmación, el router vuelve por sí mismo a los ajustes anteriores.",
+	"apply_moving": "El router pasa a %1. Esta página va allí y confirma el cambio en cuanto el router responda en esa dirección (puede que su equipo deba renovar antes su dirección); sin esa confirmación, el router deshace el cambio por sí mismo.",
+	"apply_left": "Se deshace en %1 s si no se confirma",
+	"apply_undone": "El cambio se deshizo; el router vuelve a estar en %1",
+	"apply_undone_short": "El cambio se deshizo: el router no recibió noticias de esta página a tiempo.",
+	"apply_kept": "El cambio está confirmado y se mantiene.",
+	"apply_kept_at": "El cambio está confirmado y se mantiene: el router está ahora en %1.",
+	"apply_late": "No se pudo confirmar el cambio: el router lo ha deshecho.",
+	"apply_pending": "Un cambio espera confirmación"
 };

@@ -239,5 +239,15 @@ var langText = {
 	"hint_mtu": "Le plus grand paquet envoyé vers Internet, en octets (576 à 1500). Gardez 1500 sauf indication de votre fournisseur ; les lignes PPPoE demandent souvent 1492.",
 	"hint_dhcp": "Attribue automatiquement leurs adresses aux appareils de votre réseau. Une adresse est prêtée pour une durée limitée (le bail) et renouvelée tant que l'appareil reste connecté.",
 	"hint_bw": "Un canal plus large est plus rapide mais subit davantage les interférences des réseaux voisins ; 20 MHz est le plus fiable là où les réseaux sont nombreux.",
-	"hint_remote": "Ouvre cette page de gestion à tout Internet sur le port ci-dessous. N'importe qui peut alors essayer des mots de passe : activez-la seulement avec un mot de passe fort, et désactivez-la quand elle ne sert pas."
+	"hint_remote": "Ouvre cette page de gestion à tout Internet sur le port ci-dessous. N'importe qui peut alors essayer des mots de passe : activez-la seulement avec un mot de passe fort, et désactivez-la quand elle ne sert pas.",
+	"apply_checking": "Le routeur applique la modification. Cette page la confirme dès que le routeur répond de nouveau ; sans cette confirmation, le routeur l'annule de lui-même.",
+	"apply_restart": "Le routeur redémarre avec les nouveaux réglages. Cette page les confirme dès que le routeur répond de nouveau ; sans cette confirmation, le routeur revient de lui-même aux réglages précédents.",
+	"apply_moving": "Le routeur passe à %1. Cette page s'y rend et confirme la modification dès que le routeur y répond (votre ordinateur doit peut-être d'abord renouveler son adresse) ; sans cette confirmation, le routeur l'annule de lui-même.",
+	"apply_left": "Annulée dans %1 s sans confirmation",
+	"apply_undone": "La modification a été annulée ; le routeur est de retour à %1",
+	"apply_undone_short": "La modification a été annulée : le routeur n'a pas reçu de nouvelles de cette page à temps.",
+	"apply_kept": "La modification est confirmée et conservée.",
+	"apply_kept_at": "La modification est confirmée et conservée : le routeur est maintenant à %1.",
+	"apply_late": "La modification n'a pas pu être confirmée : le routeur l'a annulée.",
+	"apply_pending": "Une modification attend sa confirmation"
 };

@@ -239,5 +239,15 @@ var langText = {
 	"hint_mtu": "Das größte Paket ins Internet, in Byte (576 bis 1500). Belassen Sie 1500, wenn Ihr Anbieter nichts anderes angibt; PPPoE-Anschlüsse brauchen oft 1492.",
 	"hint_dhcp": "Vergibt den Geräten in Ihrem Netz automatisch ihre Adressen. Eine Adresse wird für eine begrenzte Zeit (die Lease) verliehen und verlängert, solange das Gerät verbunden bleibt.",
 	"hint_bw": "Ein breiterer Kanal ist schneller, wird aber stärker von Netzen in der Nähe gestört; 20 MHz ist am zuverlässigsten, wo viele Netze sind.",
-	"hint_remote": "Öffnet diese Verwaltungsseite über den Port unten für das ganze Internet. Jeder kann dann Passwörter ausprobieren: nur mit starkem Passwort einschalten und ausschalten, wenn nicht gebraucht."
+	"hint_remote": "Öffnet diese Verwaltungsseite über den Port unten für das ganze Internet. Jeder kann dann Passwörter ausprobieren: nur mit starkem Passwort einschalten und ausschalten, wenn nicht gebraucht.",
+	"apply_checking": "Der Router übernimmt die Änderung. Diese Seite bestätigt sie, sobald der Router wieder antwortet; ohne Bestätigung macht der Router die Änderung selbst rückgängig.",
+	"apply_restart": "Der Router startet mit den neuen Einstellungen neu. Diese Seite bestätigt sie, sobald der Router wieder antwortet; ohne Bestätigung kehrt der Router selbst zu den vorigen Einstellungen zurück.",
+	"apply_moving": "Der Router zieht nach %1 um. Diese Seite wechselt dorthin und bestätigt die Änderung, sobald der Router dort antwortet (Ihr Computer muss eventuell zuerst seine Adresse erneuern); ohne Bestätigung macht der Router die Änderung selbst rückgängig.",
+	"apply_left": "Rückgängig in %1 s ohne Bestätigung",
+	"apply_undone": "Die Änderung wurde rückgängig gemacht; der Router ist wieder unter %1",
+	"apply_undone_short": "Die Änderung wurde rückgängig gemacht: Der Router hat nicht rechtzeitig von dieser Seite gehört.",
+	"apply_kept": "Die Änderung ist bestätigt und bleibt.",
+	"apply_kept_at": "Die Änderung ist bestätigt und bleibt: Der Router ist jetzt unter %1.",
+	"apply_late": "Die Änderung ließ sich nicht bestätigen: Der Router hat sie rückgängig gemacht.",
+	"apply_pending": "Eine Änderung wartet auf Bestätigung"
 };

@@ -239,5 +239,15 @@ var langText = {
 	"hint_mtu": "O maior pacote enviado à internet, em bytes (576 a 1500). Mantenha 1500, a menos que o provedor indique outro valor; linhas PPPoE costumam precisar de 1492.",
 	"hint_dhcp": "Atribui automaticamente endereços aos dispositivos da sua rede. Cada endereço é emprestado por um tempo limitado (a concessão) e renovado enquanto o dispositivo continua conectado.",
 	"hint_bw": "Um canal mais largo é mais rápido, mas sofre mais interferência de redes próximas; 20 MHz é o mais confiável onde há muitas redes.",
-	"hint_remote": "Abre esta página de gerenciamento para toda a internet na porta abaixo. Qualquer pessoa pode então tentar senhas: ative apenas com uma senha forte e desative quando não precisar."
+	"hint_remote": "Abre esta página de gerenciamento para toda a internet na porta abaixo. Qualquer pessoa pode então tentar senhas: ative apenas com uma senha forte e desative quando não precisar.",
+	"apply_checking": "O roteador aplica a alteração. Esta página a confirma assim que o roteador responder novamente; sem essa confirmação, o roteador desfaz a alteração sozinho.",
+	"apply_restart": "O roteador reinicia com as novas configurações. Esta página as confirma assim que o roteador responder novamente; sem essa confirmação, o roteador volta sozinho às configurações anteriores.",
+	"apply_moving": "O roteador passa para %1. Esta página vai até lá e confirma a alteração assim que o roteador responder nesse endereço (seu computador pode precisar renovar o endereço antes); sem essa confirmação, o roteador desfaz a alteração sozinho.",
+	"apply_left": "Desfeita em %1 s sem confirmação",
+	"apply_undone": "A alteração foi desfeita; o roteador voltou a %1",
+	"apply_undone_short": "A alteração foi desfeita: o roteador não recebeu notícias desta página a tempo.",
+	"apply_kept": "A alteração está confirmada e mantida.",
+	"apply_kept_at": "A alteração está confirmada e mantida: o roteador agora está em %1.",
+	"apply_late": "Não foi possível confirmar a alteração: o roteador a desfez.",
+	"apply_pending": "Uma alteração aguarda confirmação"
 };
