@@ -35,7 +35,9 @@ function awaitApply(reply, move, restart) {
 	if (!reply || !reply.apply) return Promise.resolve(true);
 	return new Promise(function (resolve) {
 		var token = reply.apply, seconds = Number(reply.rollback) || ROLLBACK.network;
-		var deadline = Date.now() + seconds * 1000, over = false;
+		var start = Date.now(), deadline = start + seconds * 1000, over = false;
+		/* A router that reboots starts its wait again once it is up: so does the page. */
+		var booting = !!restart;
 		var back = addressOf(move ? move.from : location.hostname);
 		var there = move ? addressOf(move.to) : back;
 		var left = el("p.count");
@@ -65,6 +67,11 @@ function awaitApply(reply, move, restart) {
 		}
 		function count() {
 			if (over) return;
+			if (booting) {
+				left.textContent = t("waiting", Math.round((Date.now() - start) / 1000));
+				setTimeout(count, 1000);
+				return;
+			}
 			var s = Math.max(0, Math.ceil((deadline - Date.now()) / 1000));
 			left.textContent = fmt("apply_left", s);
 			if (s === 0) undone();
@@ -91,8 +98,13 @@ function awaitApply(reply, move, restart) {
 			api("up_ready", "get").then(function () {
 				setTimeout(restarted, APPLY_RETRY);
 			}, function (err) {
-				if (err.code === ERR_LOGIN) confirm();
-				else setTimeout(restarted, APPLY_RETRY);
+				if (err.code !== ERR_LOGIN) {
+					setTimeout(restarted, APPLY_RETRY);
+					return;
+				}
+				booting = false;
+				deadline = Date.now() + seconds * 1000;
+				confirm();
 			});
 		}
 		function confirm() {
