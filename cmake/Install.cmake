@@ -78,6 +78,10 @@ foreach(daemon IN LISTS nex_daemons)
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/package/files/${daemon}.init
           DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/init.d RENAME ${daemon} COMPONENT runtime)
 endforeach()
+# sysctld's start-up step before the network: a change still awaiting
+# confirmation is undone.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/package/files/rollback.init
+        DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/init.d RENAME rollback COMPONENT runtime)
 
 # The browser interface under /webs: every file of ui/ but its README, stored
 # gzip-compressed (NAME.gz) for the front server to send as it is; the upload

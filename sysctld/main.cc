@@ -1,17 +1,21 @@
 // sysctld: carries out the system actions that the web daemon requests over
 // the message queue, one message at a time, forever.
+#include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "action_plan.h"
 #include "action_record.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 #include "number.h"
+#include "pending_rollback.h"
 #include "startup.h"
 
 namespace {
@@ -76,6 +80,36 @@ void redo_interrupted_action()
     }
 }
 
+// Undoes a pending change whose time has run out, applying the old
+// configuration with the actions the change sent (each recorded like a
+// message from the queue; a time zone action takes its text from the restored
+// configuration).
+void check_pending_change()
+{
+    sysctld::undo_expired_change(rollback::Paths{}, std::time(nullptr), [](int32_t type) {
+        comlibMsg_t msg;
+        std::memset(&msg, 0, sizeof msg);
+        msg.type = type;
+        if (static_cast<base::SystemAction>(type) == base::SystemAction::kTimeZoneChange)
+            nvram_get_Platformlib("TimeZone", msg.text, sizeof msg.text);
+        if (sysctld::is_system_action(msg.type)) carry_out(msg);
+    });
+}
+
+// The receive waits for a message, but no longer than the check interval of a
+// pending change: a timer interrupts it (a queue receive is never restarted
+// after a signal). It repeats, so a tick that came just before the receive
+// began is followed by another.
+void on_tick(int) {}
+
+void arm_tick(int seconds)
+{
+    itimerval t{};
+    t.it_value.tv_sec = seconds;
+    t.it_interval.tv_sec = seconds;
+    setitimer(ITIMER_REAL, &t, nullptr);
+}
+
 // A receive that gave no message. A message the daemon cannot hold has been
 // taken off the queue: one line, and the next one is taken at once. Any other
 // error is reported once, then retried each second in silence until a receive
@@ -112,21 +146,38 @@ bool receive_failed(int err, int &last_err)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     // The board collects the daemon's output; line buffering keeps it in step.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    // "sysctld --boot": the start-up step before the network (see pending_rollback.h).
+    if (argc > 1 && std::strcmp(argv[1], "--boot") == 0) {
+        sysctld::undo_at_boot(rollback::Paths{}, std::time(nullptr));
+        return 0;
+    }
     sysctld::start_up();
     redo_interrupted_action();
+    struct sigaction tick = {};
+    tick.sa_handler = on_tick;
+    tick.sa_flags = SA_RESTART;
+    sigemptyset(&tick.sa_mask);
+    sigaction(SIGALRM, &tick, nullptr);
+    const int interval = sysctld::rollback_check_interval();
     int last_err = 0;
     bool quiet = false;
     for (;;) {
+        check_pending_change();
         comlibMsg_t msg;
         std::memset(&msg, 0, sizeof msg);
         if (!quiet) std::printf("msgCtrl Begin to receive msg\n");
         errno = 0;
-        if (receiveMsgBlockComlib(&msg) < 1) {
-            quiet = receive_failed(errno, last_err);
+        arm_tick(interval);
+        const int got = receiveMsgBlockComlib(&msg);
+        const int err = errno;
+        arm_tick(0);
+        if (got < 1) {
+            // A tick: the check above runs, and the receive goes on in silence.
+            quiet = err == EINTR || receive_failed(err, last_err);
             continue;
         }
         quiet = false;

@@ -87,14 +87,23 @@ class Init:
                                 stderr=stderr, start_new_session=True)
 
     def boot(self):
-        """What the device's start-up scripts do: network, firewall and DHCP server
-        from the configuration, then sysctld, webapid, stawatch and, when asked for,
-        the front web server. None once they serve, else why they do not."""
+        """What the device's start-up scripts do: undo a change still awaiting
+        confirmation (sysctld --boot), network, firewall and DHCP server from the
+        configuration, then sysctld, webapid, stawatch and, when asked for, the
+        front web server. None once they serve, else why they do not."""
+        bindir = self.build / "bin"
+        # Before the network, as the device's rollback init script (START=19):
+        # a change still awaiting confirmation is undone.
+        if (bindir / "sysctld").exists():
+            try:
+                subprocess.run([str(bindir / "sysctld"), "--boot"], env=self.env, cwd="/",
+                               stdin=subprocess.DEVNULL, timeout=30, check=False)
+            except subprocess.TimeoutExpired:
+                self.log("sysctld --boot did not finish within 30 s")
         try:
             services.boot()
         except Exception as e:  # the board still boots; its console tells what failed
             self.log(f"network services failed: {type(e).__name__}: {e}")
-        bindir = self.build / "bin"
         if (bindir / "sysctld").exists():
             self.daemons.start("sysctld", [str(bindir / "sysctld")])
         webapid = bindir / "webapid"

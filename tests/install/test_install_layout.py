@@ -7,6 +7,7 @@ build's C compiler and link flags, to link against what was installed).
 The staging directory lies in the build tree.
 """
 import os
+import re
 import shlex
 import gzip
 import shutil
@@ -68,6 +69,7 @@ def dynamic(path):
 def test_exactly_the_firmware_files_with_their_modes(root):
     expected = {f"usr/sbin/{p}": 0o755 for p in PROGRAMS}
     expected.update({f"etc/init.d/{d}": 0o755 for d in DAEMONS})
+    expected["etc/init.d/rollback"] = 0o755
     for pc, (lib, header, _) in LIBRARIES.items():
         expected[f"usr/lib/{lib}"] = 0o755
         expected[f"usr/include/{header}"] = 0o644
@@ -139,6 +141,11 @@ def test_init_scripts_start_the_daemons_under_procd_and_restart_them(root):
     assert len(init_script_params(root / "etc/init.d/webapid")["command"]) >= 3
     # sysctld creates the queue webapid sends to.
     assert starts["sysctld"] < starts["webapid"]
+    # A change awaiting confirmation is undone before the network (START=20) comes up.
+    rollback = root / "etc/init.d/rollback"
+    assert subprocess.run(["sh", "-n", str(rollback)]).returncode == 0
+    assert int(re.search(r"^START=(\d+)$", rollback.read_text(), re.M).group(1)) < 20
+    assert "/usr/sbin/sysctld --boot" in rollback.read_text()
 
 
 def test_headers_and_pkg_config_files_build_a_program_against_each_library(root):

@@ -100,7 +100,7 @@ const char *reply_text(json_object *reply, std::string &scratch)
 }
 
 int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_object *reply,
-             OwnNamesSource names)
+             OwnNamesSource names, const ConfigWriteHooks *hooks)
 {
     const char *opt = req.param("opt");
     const char *fname = req.param("fname");
@@ -132,11 +132,19 @@ int dispatch(const HandlerRow *table, LoginTable &logins, Request &req, json_obj
     }
     if (holds_nul(req)) return kResultBadParam;
     log_flush();
+    const bool config_write = hooks && row->writes == Writes::kConfig && code == 1;
+    if (config_write && hooks->begin) {
+        if (int refused = hooks->begin(req, reply)) return refused;
+    }
+    int result;
     if (row->login_fn) {
         LoginContext ctx{logins};
-        return row->login_fn(ctx, req, reply);
+        result = row->login_fn(ctx, req, reply);
+    } else {
+        result = row->fn(req, reply);
     }
-    return row->fn(req, reply);
+    if (config_write && hooks->end) result = hooks->end(req, reply, result);
+    return result;
 }
 
 }  // namespace webapid

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "log.h"
 
@@ -29,9 +30,13 @@ const OwnNames &no_names()
 }
 
 const HandlerRow kTable[] = {
-    {"login", log_in, Access::kOpen},    {"mininfo", answer, Access::kOpen},
-    {"main", answer, Access::kOwnCheck}, {"lang", answer, Access::kOpenForGet},
-    {"secret", answer, Access::kLogin},  {},
+    {"login", log_in, Access::kOpen},
+    {"mininfo", answer, Access::kOpen},
+    {"main", answer, Access::kOwnCheck},
+    {"lang", answer, Access::kOpenForGet},
+    {"secret", answer, Access::kLogin},
+    {"save", answer, Access::kLogin, Writes::kConfig},
+    {},
 };
 
 class DispatchTest : public ::testing::Test {
@@ -190,6 +195,61 @@ TEST_F(DispatchTest, ValueHoldingANulIsABadParameter)
     req.client = "192.168.1.5";
     EXPECT_EQ(dispatch(kTable, logins, req, reply, no_names), 10002);
     EXPECT_FALSE(json_object_object_get_ex(reply, "value", nullptr));  // the page never ran
+}
+
+// The hooks see configuration writes only, after the login check.
+int hook_calls;
+int refuse_begin(Request &req, json_object *reply)
+{
+    ++hook_calls;
+    if (!req.param("refuse")) return 0;
+    reply_str(reply, "message", "no");
+    return 10001;
+}
+int mark_end(Request &, json_object *reply, int result)
+{
+    ++hook_calls;
+    reply_int(reply, "seen", result);
+    return result;
+}
+
+TEST_F(DispatchTest, ConfigurationWritesRunInsideTheHooks)
+{
+    const ConfigWriteHooks hooks{refuse_begin, mark_end};
+    const struct {
+        std::vector<std::pair<std::string, std::string>> params;
+        bool logged_in;
+        int calls, error;
+        const char *members;  // between "function" and "error"
+    } cases[] = {
+        {{{"opt", "save"}, {"function", "set"}}, true, 2, 0, R"("value": 7, "seen": 0)"},
+        {{{"opt", "save"}, {"function", "set"}, {"refuse", "1"}},
+         true,
+         1,
+         10001,
+         R"("message": "no")"},
+        {{{"opt", "save"}, {"function", "get"}}, true, 0, 0, R"("value": 7)"},
+        {{{"opt", "secret"}, {"function", "set"}}, true, 0, 0, R"("value": 7)"},
+        {{{"opt", "save"}, {"function", "set"}}, false, 0, 10007, nullptr},
+    };
+    for (const auto &c : cases) {
+        hook_calls = 0;
+        logins.clear();
+        if (c.logged_in) logins.add("192.168.1.5");
+        json_object *out = json_object_new_object();
+        Request req;
+        req.params = c.params;
+        req.params.emplace_back("fname", "x");
+        req.has_client = true;
+        req.client = "192.168.1.5";
+        EXPECT_EQ(dispatch(kTable, logins, req, out, no_names, &hooks), c.error);
+        EXPECT_EQ(hook_calls, c.calls);
+        if (c.members) {
+            std::string text = json_object_to_json_string(out);
+            EXPECT_NE(text.find(c.members), std::string::npos) << text;
+        }
+        json_object_put(out);
+    }
 }
 
 TEST(ReplyText, ControlCharactersOtherThanBTNRAreUnicodeEscapes)

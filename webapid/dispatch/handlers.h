@@ -61,6 +61,9 @@ void reply_add(json_object *reply, const char *key, json_object *value);
 // Handlers, named by their key. Login (login.cc).
 int login(LoginContext &, Request &, json_object *);
 int login_account(LoginContext &, Request &, json_object *);
+// Confirming or undoing a pending change (pending_write.cc); the token is
+// checked under the login throttle.
+int apply_confirm(LoginContext &, Request &, json_object *);
 // Status pages (status.cc).
 int main_page(Request &, json_object *);  // key "main"
 int mininfo(Request &, json_object *);

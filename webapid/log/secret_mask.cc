@@ -6,8 +6,9 @@
 namespace webapid {
 namespace {
 
-constexpr std::array<std::string_view, 6> kSecretNames = {"password", "passwd", "pass",
-                                                          "key",      "pin",    "psk"};
+// "apply" is the confirmation token of a pending change.
+constexpr std::array<std::string_view, 7> kSecretNames = {"password", "passwd", "pass", "key",
+                                                          "pin",      "psk",    "apply"};
 
 // Characters that can stand before a parameter name in a request line, a body
 // or a header block.

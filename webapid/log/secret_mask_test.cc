@@ -24,6 +24,8 @@ TEST(SecretMask, Cases)
         // Names that only contain a secret word are not secrets; values are not names.
         {"keyword=v&apassword=w&x=password=y", "keyword=v&apassword=w&x=password=y"},
         {"password=", "password=***"},
+        {"opt=apply_confirm&apply=0123456789abcdef0123456789abcdef&undo=1",
+         "opt=apply_confirm&apply=***&undo=1"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(mask_secrets(c.in), c.out) << c.in;

@@ -16,6 +16,7 @@
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 #include "nvtrans.h"
+#include "pending_write.h"
 #include "staged_changes.h"
 #include "uci_access.h"
 
@@ -232,7 +233,7 @@ std::string run_uci_get(const char *path, int size)
 
 int commit_config()
 {
-    if (writes().failed) {
+    if (writes().failed || !pending_write_before_commit()) {
         take_back();
         return kResultRefused;
     }
@@ -256,6 +257,7 @@ void send_action(base::SystemAction type, const char *text)
     std::memset(&msg, 0, sizeof msg);
     msg.type = static_cast<int32_t>(type);
     if (text) std::strncpy(msg.text, text, sizeof msg.text - 1);
+    pending_write_sends(type);
     action_outbox().submit(msg);  // never waits: a full queue keeps it for later
 }
 

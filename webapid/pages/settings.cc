@@ -11,6 +11,7 @@
 #include "number.h"
 #include "handlers.h"
 #include "page.h"
+#include "pending_write.h"
 #include "nexcommon.h"
 #include "nexplatcommon.h"
 
@@ -58,12 +59,15 @@ int setting(Request &req, json_object *)
     if (function_code(req) != 1) return kResultBadParam;
     const char *action = req.param("action");
     if (!action) return kResultRefused;
-    if (std::strncmp(action, "default", 7) == 0)
+    if (std::strncmp(action, "default", 7) == 0) {
+        pending_change_forget();  // never restored over the factory configuration
         send_action(base::SystemAction::kFactoryReset);
-    else if (std::strncmp(action, "reboot", 6) == 0)
+    } else if (std::strncmp(action, "reboot", 6) == 0) {
+        pending_change_expects_boot();
         send_action(base::SystemAction::kReboot);
-    else
+    } else {
         return kResultBadParam;
+    }
     return kResultOk;
 }
 

@@ -76,13 +76,35 @@ bool account_matches(const char *user, const char *stored, const char *name, con
     return password_ok && name_ok;
 }
 
-std::string password_hash(const char *password)
+namespace {
+
+std::string salted_hash(const char *phrase, const char *prefix)
 {
-    char salt[4 + kSaltChars + 1] = "$6$";
-    if (!password || !random_salt(salt + 3)) return {};
-    std::string h = hash_text(password, salt);
+    char salt[4 + kSaltChars + 1] = "";
+    strcpy(salt, prefix);
+    if (!phrase || !random_salt(salt + 3)) return {};
+    std::string h = hash_text(phrase, salt);
     if (h.empty() || h[0] != '$') return {};
     return h;
+}
+
+}  // namespace
+
+std::string password_hash(const char *password)
+{
+    return salted_hash(password, "$6$");
+}
+
+std::string token_hash(const char *token)
+{
+    return salted_hash(token, "$5$");
+}
+
+bool token_matches(const char *stored, const char *given)
+{
+    if (!stored || !given || strncmp(stored, "$5$", 3) != 0) return false;
+    std::string h = hash_text(given, stored);
+    return !h.empty() && same_text(h.c_str(), stored);
 }
 
 }  // namespace webapid

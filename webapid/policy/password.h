@@ -15,6 +15,12 @@ bool password_matches(const char *stored, const char *given);
 // A fresh salted hash of password; empty when hashing fails.
 std::string password_hash(const char *password);
 
+// A confirmation token's stored form: a salted SHA-256 crypt hash ("$5$..."),
+// so the record on flash never holds the token itself; empty when hashing
+// fails. token_matches compares a token given with that form.
+std::string token_hash(const char *token);
+bool token_matches(const char *stored, const char *given);
+
 // True when name and password are the stored account's. The password is
 // verified (with verify) whatever the name, so a wrong name costs the same hash
 // computation as a wrong password and the time taken does not tell which.

@@ -21,6 +21,19 @@ TEST(Password, HashIsSaltedSha512AndVerifies)
     EXPECT_FALSE(password_matches(a.c_str(), a.c_str()));  // the hash is not the password
 }
 
+TEST(Password, TokenIsKeptOnlyAsSaltedSha256)
+{
+    const char *token = "0123456789abcdef0123456789abcdef";
+    std::string h = token_hash(token);
+    ASSERT_EQ(h.compare(0, 3, "$5$"), 0);
+    EXPECT_EQ(h.find(token), std::string::npos);
+    EXPECT_TRUE(token_matches(h.c_str(), token));
+    EXPECT_FALSE(token_matches(h.c_str(), "0123456789abcdef0123456789abcdee"));
+    EXPECT_FALSE(token_matches(h.c_str(), ""));
+    EXPECT_FALSE(token_matches(token, token));  // a stored plain text is no hash
+    EXPECT_FALSE(token_matches(password_hash(token).c_str(), token));
+}
+
 TEST(Password, PlainStoredTextComparesExactly)
 {
     EXPECT_FALSE(password_is_hashed("Wt4pz"));
