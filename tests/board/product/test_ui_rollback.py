@@ -110,7 +110,8 @@ def test_lan_move_never_confirmed_is_undone_also_without_the_web_daemon(owner, s
     page.shown("#apply [role=dialog]")
 
     # Meanwhile no other change is taken, and a page says why.
-    board.wait_for(lambda: "10.9.8.1" in uci_show(board, "network.lan"), 10, "the move")
+    # (once the bridge has moved: a connection made before the move would hang)
+    board.wait_for(lambda: f"{NEW}/24" in board.addresses("br-lan"), 10, "the move")
     browser.errors()
     browser.login()
     browser.open("wifi")
@@ -131,9 +132,11 @@ def test_lan_move_never_confirmed_is_undone_also_without_the_web_daemon(owner, s
         assert "network.lan.ipaddr='192.168.1.1'" in uci_show(board, "network.lan")
     finally:
         board.exec("webapid", check=True)
-    # The old address answers: the page reads the settings the router is back to.
+    # The old address answers: the restarted web daemon asks for a new login there, and
+    # the page reads the settings the router is back to.
     page.click("#apply button")
-    page.message("lan", EN["apply_undone_short"])
+    page.login()
+    page.open("lan")
+    page.card_ready("lan")
     page.value("#lan-ip", OLD)
     assert page.find("#lan-server").is_selected()
-    page.shot("lan-undone")

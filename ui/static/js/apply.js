@@ -82,7 +82,8 @@ function awaitApply(reply, move, restart) {
 			if (over) return;
 			var stop = new AbortController();
 			var timer = setTimeout(function () { stop.abort(); }, API_TIME_LIMIT);
-			fetch(there, { mode: "no-cors", cache: "no-store", signal: stop.signal }).then(function () {
+			fetch(there, { mode: "no-cors", credentials: "omit", cache: "no-store",
+				signal: stop.signal }).then(function () {
 				clearTimeout(timer);
 				if (over) return;
 				over = true;

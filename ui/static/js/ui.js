@@ -660,7 +660,7 @@ function followLanMove(oldIp, newIp) {
 		if (token !== pageToken) return;
 		var stop = new AbortController();
 		var timer = setTimeout(function () { stop.abort(); }, API_TIME_LIMIT);
-		fetch(url, { mode: "no-cors", cache: "no-store", signal: stop.signal }).then(function () {
+		fetch(url, { mode: "no-cors", credentials: "omit", cache: "no-store", signal: stop.signal }).then(function () {
 			clearTimeout(timer);
 			if (token === pageToken) location.href = url;
 		}, function () {
