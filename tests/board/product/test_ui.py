@@ -386,6 +386,7 @@ def page(browser):
     """The shared browser, checked for console errors after the test."""
     browser.errors()  # what earlier tests left is theirs
     yield browser
+    browser.settle()  # a change the page still confirms would hold the next test's writes
     browser.assert_no_errors()
 
 

@@ -8,7 +8,7 @@ import time
 import pytest
 
 from lanbrowser import LanChromium
-from test_ui import (CHROMIUM_FLAGS, EN, WAIT, Browser, api, browser, fmt,  # noqa: F401
+from test_ui import (CHROMIUM_FLAGS, EN, Browser, api, browser, fmt,  # noqa: F401
                      login, need_browser, refusal, shared_board, uci_show)
 
 ROLLBACK = 30  # seconds: what the tests make the page ask for

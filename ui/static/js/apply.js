@@ -8,7 +8,7 @@
 var ROLLBACK = { network: 90, radio: 180, setup: 180 };
 /* The router restarts what changed only after it replied: the page confirms no sooner,
  * so that an answer proves the computer still reaches the router after the change. */
-var APPLY_HOLDOFF = 4000;
+var APPLY_HOLDOFF = 3000;
 var APPLY_RETRY = 2000;
 /* The router's own words for a write refused while a change awaits confirmation. */
 var PENDING_MESSAGE = "A change awaits confirmation";
