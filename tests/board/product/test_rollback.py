@@ -3,7 +3,6 @@ awaits confirmation (`apply_confirm`); unconfirmed, sysctld restores and applies
 saved configuration when its time runs out, also without the web daemon, and the
 boot step restores it before the network starts after a power cut."""
 import re
-import time
 
 from pages import api, call, keys, login, messages, nvram, staged
 from test_webapid import from_loopback
@@ -11,6 +10,13 @@ from test_webapid import from_loopback
 RECORD = "/etc/rollback/record"
 AWAITS = "A change awaits confirmation"
 LAN_MOVE = {"ip": "192.168.5.1", "mask": "255.255.255.0", "server": "1"}
+# Brings a pending change's deadline to two seconds from now.
+MOVE_DEADLINE = """
+import re, sys, time
+text = open(sys.argv[1]).read()
+open(sys.argv[1], "w").write(re.sub(r"^deadline .*$", f"deadline {int(time.time()) + 2}", text,
+                                    flags=re.M))
+"""
 
 
 def pending(board):
@@ -42,8 +48,12 @@ def test_write_confirm_undo_and_refusals(module_board):
     # A `rollback` out of range or not a decimal number writes nothing.
     for bad in ("29", "601", "abc", "", "60.5", "-60", "0x3c"):
         assert api(b, "dmz_conf", enable="1", ip="192.168.1.21", rollback=bad)["error"] == 10002
+    # A write the page itself refuses leaves no pending change behind.
+    assert api(b, "lan_conf", ip="192.168.1.1", mask="255.255.255.255", server="1",
+               rollback="60")["error"] == 10002
     assert nvram(b, "DMZAddress") == "192.168.1.20"
     assert staged(b) == "" and not b.exists(RECORD)
+    assert b.sh("ls -A /etc/rollback/saved").stdout == ""
 
     # With it: the usual reply plus the wait and a 128-bit token, kept only as a hash.
     reply = call(b, "dmz_conf", enable="1", ip="192.168.1.22", rollback="60")
@@ -101,6 +111,15 @@ def test_write_confirm_undo_and_refusals(module_board):
     assert token not in log and "apply=***" in log
     assert "confirmation from 192.168.1.60 refused: locked out" in log
 
+    # The pending change is on flash: a restarted web daemon still knows it.
+    token = api(b, "dmz_conf", enable="1", ip="192.168.1.24", rollback="600")["apply"]
+    b.sh("kill $(pidof webapid); while pidof webapid >/dev/null; do sleep 0.1; done",
+         check=True, timeout=20)
+    b.exec("webapid", check=True)
+    assert pending(b)["pending"] == 1
+    assert api(b, "apply_confirm", apply=token)["error"] == 0
+    assert nvram(b, "DMZAddress") == "192.168.1.24" and pending(b)["pending"] == 0
+
 
 def test_unconfirmed_lan_move_comes_back_without_the_web_daemon(module_board):
     b = module_board
@@ -113,17 +132,17 @@ def test_unconfirmed_lan_move_comes_back_without_the_web_daemon(module_board):
     assert "192.168.1.1/24" in before[0]
     reply = api(b, "lan_conf", **LAN_MOVE, rollback="30")
     assert reply["error"] == 0 and reply["rollback"] == 30
-    started = time.monotonic()
     b.wait_for(lambda: "192.168.5.1/24" in b.addresses("br-lan"), 30, "br-lan on the new subnet")
     b.wait_for(lambda: network_state(b) != before and "192.168.5." in str(dhcp_ranges(b)), 15,
                "the DHCP pool on the new subnet")
     b.wait_for(lambda: "--to-destination 192.168.5.1:" in firewall_rules(b), 15,
                "remote management on the new LAN address")
 
-    # The timer is sysctld's: the web daemon may die meanwhile.
+    # The timer is sysctld's: the web daemon may die meanwhile. sysctld goes by
+    # the deadline on flash; brought forward, the test need not wait 30 s.
     b.sh("kill -9 $(pidof webapid)", check=True)
-    b.wait_for(lambda: not b.exists(RECORD), 50, "the rollback")
-    assert time.monotonic() - started < 30 + 15
+    b.exec("python3", "-c", MOVE_DEADLINE, RECORD, check=True)
+    b.wait_for(lambda: not b.exists(RECORD), 15, "the rollback")
     b.wait_for(lambda: network_state(b) == before, 30, "network, DHCP pool and firewall back")
     assert nvram(b, "lanIpAddr") == "192.168.1.1"
     assert b.console().count("A change was not confirmed within 30 s") == 1
