@@ -36,7 +36,6 @@ class LanBrowser(Browser):
 def lan_browser(need_browser, shared_board):
     shared_board.lan_lease()
     b = LanBrowser(shared_board)
-    b.driver.execute_script("0")
     yield b
     b.quit()
 
