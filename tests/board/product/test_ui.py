@@ -303,26 +303,38 @@ class Browser:
 
     # --- acting ------------------------------------------------------------------------
 
+    def settle(self, css=""):
+        """A change that could cut the computer off holds the page in a dialog until the
+        page has confirmed it: the owner acts once it is gone."""
+        if not css.startswith("#apply"):
+            self.wait(lambda: not self.finds("#apply"), "the change to be confirmed",
+                      RESTART_WAIT)
+
     def open(self, page):
         """Goes to a page of the interface (or to the login page it sends us to)."""
+        self.settle()
         self.driver.get(self.base + "#" + page)
         self.wait(lambda: self.driver.execute_script("return document.body.dataset.page")
                   in (page, "login"), f"page {page}")
 
     def fill(self, css, text):
+        self.settle(css)
         e = self.shown(css)
         e.clear()
         e.send_keys(text)
 
     def select(self, css, value):
         from selenium.webdriver.support.ui import Select
+        self.settle(css)
         Select(self.shown(css)).select_by_value(str(value))
 
     def click(self, css):
+        self.settle(css)
         self.wait(lambda: self.shown(css).is_enabled(), f"{css} to be enabled")
         self.shown(css).click()
 
     def set_checked(self, css, on):
+        self.settle(css)
         box = self.shown(css)
         self.wait(lambda: box.is_enabled(), f"{css} to be enabled")
         if box.is_selected() != on:
@@ -378,6 +390,7 @@ def page(browser):
     """The shared browser, checked for console errors after the test."""
     browser.errors()  # what earlier tests left is theirs
     yield browser
+    browser.settle()  # a change the page still confirms would hold the next test's writes
     browser.assert_no_errors()
 
 
@@ -732,6 +745,7 @@ def test_port_forward_rule_is_added_and_deleted(page, shared_board):
     assert "name='webserver'" in firewall and "dest_ip='192.168.1.50'" in firewall
     page.shot("firewall-rule")
 
+    page.settle()
     row = page.text_of("#portforward td", "webserver").find_element("xpath", "..")
     row.find_element("css selector", "button.delete").click()
     page.answer_dialog(yes=True)

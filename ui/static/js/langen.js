@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Keep the settings",
 	"fw_factory": "Start with factory settings",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "The router applies the change. This page confirms it as soon as the router answers again; without that confirmation the router undoes the change by itself.",
+	"apply_restart": "The router restarts with the new settings. This page confirms them as soon as the router answers again; without that confirmation the router goes back to the previous settings by itself.",
+	"apply_moving": "The router moves to %1. This page goes there and confirms the change as soon as the router answers there (your computer may first need to renew its address); without that confirmation the router undoes the change by itself.",
+	"apply_left": "Undone in %1 s unless confirmed",
+	"apply_undone": "The change was undone; the router is back at %1",
+	"apply_undone_short": "The change was undone: the router did not hear from this page in time.",
+	"apply_kept": "The change is confirmed and kept.",
+	"apply_kept_at": "The change is confirmed and kept: the router is now at %1.",
+	"apply_late": "The change could not be confirmed: the router has undone it.",
+	"apply_pending": "A change awaits confirmation"
 };

@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Keep the settings",
 	"fw_factory": "Start with factory settings",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "El router aplica el cambio. Esta página lo confirma en cuanto el router vuelva a responder; sin esa confirmación, el router deshace el cambio por sí mismo.",
+	"apply_restart": "El router se reinicia con los nuevos ajustes. Esta página los confirma en cuanto el router vuelva a responder; sin esa confirmación, el router vuelve por sí mismo a los ajustes anteriores.",
+	"apply_moving": "El router pasa a %1. Esta página va allí y confirma el cambio en cuanto el router responda en esa dirección (puede que su equipo deba renovar antes su dirección); sin esa confirmación, el router deshace el cambio por sí mismo.",
+	"apply_left": "Se deshace en %1 s si no se confirma",
+	"apply_undone": "El cambio se deshizo; el router vuelve a estar en %1",
+	"apply_undone_short": "El cambio se deshizo: el router no recibió noticias de esta página a tiempo.",
+	"apply_kept": "El cambio está confirmado y se mantiene.",
+	"apply_kept_at": "El cambio está confirmado y se mantiene: el router está ahora en %1.",
+	"apply_late": "No se pudo confirmar el cambio: el router lo ha deshecho.",
+	"apply_pending": "Un cambio espera confirmación"
 };

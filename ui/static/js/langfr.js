@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Garder les réglages",
 	"fw_factory": "Repartir des réglages d'usine",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "Le routeur applique la modification. Cette page la confirme dès que le routeur répond de nouveau ; sans cette confirmation, le routeur l'annule de lui-même.",
+	"apply_restart": "Le routeur redémarre avec les nouveaux réglages. Cette page les confirme dès que le routeur répond de nouveau ; sans cette confirmation, le routeur revient de lui-même aux réglages précédents.",
+	"apply_moving": "Le routeur passe à %1. Cette page s'y rend et confirme la modification dès que le routeur y répond (votre ordinateur doit peut-être d'abord renouveler son adresse) ; sans cette confirmation, le routeur l'annule de lui-même.",
+	"apply_left": "Annulée dans %1 s sans confirmation",
+	"apply_undone": "La modification a été annulée ; le routeur est de retour à %1",
+	"apply_undone_short": "La modification a été annulée : le routeur n'a pas reçu de nouvelles de cette page à temps.",
+	"apply_kept": "La modification est confirmée et conservée.",
+	"apply_kept_at": "La modification est confirmée et conservée : le routeur est maintenant à %1.",
+	"apply_late": "La modification n'a pas pu être confirmée : le routeur l'a annulée.",
+	"apply_pending": "Une modification attend sa confirmation"
 };

@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Einstellungen behalten",
 	"fw_factory": "Mit Werkseinstellungen beginnen",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "Der Router übernimmt die Änderung. Diese Seite bestätigt sie, sobald der Router wieder antwortet; ohne Bestätigung macht der Router die Änderung selbst rückgängig.",
+	"apply_restart": "Der Router startet mit den neuen Einstellungen neu. Diese Seite bestätigt sie, sobald der Router wieder antwortet; ohne Bestätigung kehrt der Router selbst zu den vorigen Einstellungen zurück.",
+	"apply_moving": "Der Router zieht nach %1 um. Diese Seite wechselt dorthin und bestätigt die Änderung, sobald der Router dort antwortet (Ihr Computer muss eventuell zuerst seine Adresse erneuern); ohne Bestätigung macht der Router die Änderung selbst rückgängig.",
+	"apply_left": "Rückgängig in %1 s ohne Bestätigung",
+	"apply_undone": "Die Änderung wurde rückgängig gemacht; der Router ist wieder unter %1",
+	"apply_undone_short": "Die Änderung wurde rückgängig gemacht: Der Router hat nicht rechtzeitig von dieser Seite gehört.",
+	"apply_kept": "Die Änderung ist bestätigt und bleibt.",
+	"apply_kept_at": "Die Änderung ist bestätigt und bleibt: Der Router ist jetzt unter %1.",
+	"apply_late": "Die Änderung ließ sich nicht bestätigen: Der Router hat sie rückgängig gemacht.",
+	"apply_pending": "Eine Änderung wartet auf Bestätigung"
 };

@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Keep the settings",
 	"fw_factory": "Start with factory settings",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "ルーターが変更を適用しています。ルーターが再び応答するとこのページが確認します。確認がなければ、ルーターは変更を自動的に取り消します。",
+	"apply_restart": "ルーターが新しい設定で再起動しています。ルーターが再び応答するとこのページが確認します。確認がなければ、ルーターは自動的に以前の設定に戻ります。",
+	"apply_moving": "ルーターは %1 に移ります。ルーターがそのアドレスで応答すると、このページはそこへ移動して変更を確認します（先にコンピューターのアドレス更新が必要な場合があります）。確認がなければ、ルーターは変更を自動的に取り消します。",
+	"apply_left": "確認がなければ %1 秒後に取り消し",
+	"apply_undone": "変更は取り消されました。ルーターは %1 に戻っています",
+	"apply_undone_short": "変更は取り消されました：ルーターは時間内にこのページから確認を受け取りませんでした。",
+	"apply_kept": "変更は確認され、保持されます。",
+	"apply_kept_at": "変更は確認され、保持されます：ルーターは現在 %1 にあります。",
+	"apply_late": "変更を確認できませんでした：ルーターが取り消しました。",
+	"apply_pending": "確認待ちの変更があります"
 };

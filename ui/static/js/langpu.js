@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Keep the settings",
 	"fw_factory": "Start with factory settings",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "O roteador aplica a alteração. Esta página a confirma assim que o roteador responder novamente; sem essa confirmação, o roteador desfaz a alteração sozinho.",
+	"apply_restart": "O roteador reinicia com as novas configurações. Esta página as confirma assim que o roteador responder novamente; sem essa confirmação, o roteador volta sozinho às configurações anteriores.",
+	"apply_moving": "O roteador passa para %1. Esta página vai até lá e confirma a alteração assim que o roteador responder nesse endereço (seu computador pode precisar renovar o endereço antes); sem essa confirmação, o roteador desfaz a alteração sozinho.",
+	"apply_left": "Desfeita em %1 s sem confirmação",
+	"apply_undone": "A alteração foi desfeita; o roteador voltou a %1",
+	"apply_undone_short": "A alteração foi desfeita: o roteador não recebeu notícias desta página a tempo.",
+	"apply_kept": "A alteração está confirmada e mantida.",
+	"apply_kept_at": "A alteração está confirmada e mantida: o roteador agora está em %1.",
+	"apply_late": "Não foi possível confirmar a alteração: o roteador a desfez.",
+	"apply_pending": "Uma alteração aguarda confirmação"
 };

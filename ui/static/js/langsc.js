@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Keep the settings",
 	"fw_factory": "Start with factory settings",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "路由器正在应用更改。路由器再次响应后，本页面会立即确认；未经确认，路由器会自动撤销更改。",
+	"apply_restart": "路由器正在以新设置重启。路由器再次响应后，本页面会立即确认；未经确认，路由器会自动恢复之前的设置。",
+	"apply_moving": "路由器将移至 %1。路由器在该地址响应后，本页面会转到那里并确认更改（您的电脑可能需要先更新地址）；未经确认，路由器会自动撤销更改。",
+	"apply_left": "%1 秒后撤销，除非已确认",
+	"apply_undone": "更改已撤销；路由器已回到 %1",
+	"apply_undone_short": "更改已撤销：路由器未及时收到本页面的确认。",
+	"apply_kept": "更改已确认并保留。",
+	"apply_kept_at": "更改已确认并保留：路由器现在位于 %1。",
+	"apply_late": "无法确认更改：路由器已将其撤销。",
+	"apply_pending": "有一项更改等待确认"
 };

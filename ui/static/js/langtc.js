@@ -291,5 +291,15 @@ var langText = {
 	"fw_keep": "Keep the settings",
 	"fw_factory": "Start with factory settings",
 	"rule_backup_file": "choose the backup file first",
-	"checking_backup": "Checking the backup..."
+	"checking_backup": "Checking the backup...",
+	"apply_checking": "路由器正在套用變更。路由器再次回應後，本頁面會立即確認；未經確認，路由器會自動復原變更。",
+	"apply_restart": "路由器正在以新設定重新啟動。路由器再次回應後，本頁面會立即確認；未經確認，路由器會自動恢復之前的設定。",
+	"apply_moving": "路由器將移至 %1。路由器在該位址回應後，本頁面會前往並確認變更（您的電腦可能需要先更新位址）；未經確認，路由器會自動復原變更。",
+	"apply_left": "%1 秒後復原，除非已確認",
+	"apply_undone": "變更已復原；路由器已回到 %1",
+	"apply_undone_short": "變更已復原：路由器未及時收到本頁面的確認。",
+	"apply_kept": "變更已確認並保留。",
+	"apply_kept_at": "變更已確認並保留：路由器現在位於 %1。",
+	"apply_late": "無法確認變更：路由器已將其復原。",
+	"apply_pending": "有一項變更等待確認"
 };

@@ -37,7 +37,8 @@ function infoList(rows) {
 
 /* A card that reads handler `opt` into a form and writes it back:
  *   {id, title, opt, fields, load(reply, form, box), params(values) -> request params,
- *    saved(reply, box), info: infoList shown above the form, getParams} */
+ *    saved(reply, box), info: infoList shown above the form, getParams,
+ *    rollback: seconds the router waits for the confirmation of a write (apply.js)} */
 function settingsCard(main, alive, spec) {
 	var box = card(spec.id, spec.title);
 	var form = new Form(spec.id, spec.fields);
@@ -60,10 +61,13 @@ function settingsCard(main, alive, spec) {
 		}
 		var params = spec.params ? spec.params(form.values(), form) : form.values();
 		box.msg.say(t("saving"));
-		busy(save, function () { return api(spec.opt, "set", params); }).then(function (r) {
+		busy(save, function () {
+			return spec.rollback ? setWithRollback(spec.opt, params, spec.rollback) : api(spec.opt, "set", params);
+		}).then(function (r) {
 			form.markSaved();
 			box.msg.say(t(r.reboot ? "saved_restart" : "saved"), "ok");
 			if (spec.saved) spec.saved(r, box);
+			else applied(r, box);
 		}, function (err) {
 			box.msg.say(errorText(err), "error");
 		});
@@ -334,7 +338,8 @@ PAGES.wan = {
 				if (r.workmode === 0) v.wanmode = 9; /* access-point operation */
 				form.set(v);
 			},
-			params: function (v) { return wanParams(v, false); }
+			params: function (v) { return wanParams(v, false); },
+			rollback: ROLLBACK.network
 		});
 	}
 };
@@ -389,12 +394,21 @@ PAGES.lan = {
 				shown = r;
 				form.set(r);
 			},
+			rollback: ROLLBACK.network,
 			/* A browser on the old LAN address follows the router to its new one. */
 			saved: function (r, box) {
-				var ip = box.form.values().ip;
-				if (ip !== stored && location.hostname === stored) followLanMove(stored, ip);
-				else if (ip !== stored) box.msg.say(fmt("lan_new_address", addressOf(ip)), "ok");
+				var ip = box.form.values().ip, from = stored;
+				var moving = ip !== from && location.hostname === from;
 				stored = ip;
+				if (r.apply) {
+					applied(r, box, moving ? { from: from, to: ip } : null).then(function (kept) {
+						if (kept && ip !== from) box.msg.say(fmt("lan_new_address", addressOf(ip)), "ok");
+					});
+				} else if (moving) {
+					followLanMove(from, ip);
+				} else if (ip !== from) {
+					box.msg.say(fmt("lan_new_address", addressOf(ip)), "ok");
+				}
 			},
 			params: function (v) {
 				var p = pick(v, ["ip", "mask", "server"]);
@@ -477,7 +491,8 @@ PAGES.wifi = {
 			load: function (r, form) {
 				form.set(Object.assign({}, r, { encrypt: r.security, band: r.mode }));
 			},
-			params: function (v) { return apParams(v, ["channel", "hssid", "bw", "band"], "encrypt"); }
+			params: function (v) { return apParams(v, ["channel", "hssid", "bw", "band"], "encrypt"); },
+			rollback: ROLLBACK.radio
 		});
 		if (device.is5g) {
 			settingsCard(main, alive, {
@@ -490,13 +505,15 @@ PAGES.wifi = {
 					{ name: "txpower", label: "tx_power", type: "number", check: check.range(1, 30) },
 					{ name: "hssid", label: "hide_ssid", type: "check" }
 				], "security", [[0, "sec_open"], [1, "sec_mixed"]]),
-				params: function (v) { return apParams(v, ["channel", "hssid", "bw", "txpower"], "security"); }
+				params: function (v) { return apParams(v, ["channel", "hssid", "bw", "txpower"], "security"); },
+				rollback: ROLLBACK.radio
 			});
 		}
 		settingsCard(main, alive, {
 			id: "guest", title: "wifi_guest", opt: "guest_ap",
 			fields: apFields([], "encrypt", SECURITY_24),
-			params: function (v) { return apParams(v, [], "encrypt"); }
+			params: function (v) { return apParams(v, [], "encrypt"); },
+			rollback: ROLLBACK.radio
 		});
 		settingsCard(main, alive, {
 			id: "level", title: "tx_power", opt: "wifi_level",
@@ -566,8 +583,18 @@ PAGES.wizard = {
 			var v = form.values();
 			var p = Object.assign(wanParams(v, true), pick(v, ["ssid", "security"]));
 			if (v.security !== "0") p.key = v.key;
-			busy(finish, function () { return api("wzd_conf", "set", p); }).then(function () {
-				waitForRestart("wizard_done");
+			busy(finish, function () { return setWithRollback("wzd_conf", p, ROLLBACK.setup); }).then(function (r) {
+				if (!r.apply) {
+					waitForRestart("wizard_done");
+					return;
+				}
+				/* The router reboots into the new setup; this page confirms it once the
+				 * router answers again, then the owner logs in. */
+				form.markSaved();
+				awaitApply(r, null, true).then(function (kept) {
+					loginNotice = t(kept ? "apply_kept" : "apply_undone_short");
+					go("login", true);
+				});
 			}, function (err) {
 				box.msg.say(errorText(err), "error");
 			});
@@ -675,6 +702,7 @@ function ruleList(main, alive, spec) {
 	append(box.body, [table, el("div.actions", add), editor]);
 	main.appendChild(box);
 	add.disabled = true;
+	box.reload = reload;
 
 	function edit(position, rule) {
 		editing = position;
@@ -687,9 +715,10 @@ function ruleList(main, alive, spec) {
 	}
 
 	function change(params) {
-		return api(spec.conf, "set", params).then(function () {
+		return setWithRollback(spec.conf, params, ROLLBACK.network).then(function (r) {
 			box.msg.say(t("saved_restart"), "ok");
 			show(editor, false);
+			applied(r, box);
 			return reload();
 		}, function (err) {
 			box.msg.say(errorText(err), "error");
@@ -782,13 +811,15 @@ PAGES.firewall = {
 			id: "dmz", title: "dmz", opt: "dmz_conf",
 			fields: [{ name: "enable", label: "enable", type: "check" },
 				{ name: "ip", label: "dmz_host", check: check.host, max: 15, when: enabled }],
-			params: function (v) { return enabled(v) ? v : { enable: 0 }; }
+			params: function (v) { return enabled(v) ? v : { enable: 0 }; },
+			rollback: ROLLBACK.network
 		});
 		settingsCard(main, alive, {
 			id: "webrm", title: "remote_mgmt", opt: "webrm_conf",
 			fields: [{ name: "enable", label: "enable", type: "check", hint: "hint_remote" },
 				{ name: "port", label: "port", type: "number", check: check.port, when: enabled }],
-			params: function (v) { return enabled(v) ? v : { enable: 0 }; }
+			params: function (v) { return enabled(v) ? v : { enable: 0 }; },
+			rollback: ROLLBACK.network
 		});
 	}
 };
@@ -995,9 +1026,14 @@ PAGES.system = {
 			options: WORKMODES.slice(0, 4) }]);
 		modeForm.set({ workmode: device.workmode });
 		var modeSave = button("save", function () {
-			busy(modeSave, function () { return api("workmode", "set", modeForm.values()); }).then(function () {
+			busy(modeSave, function () {
+				return setWithRollback("workmode", modeForm.values(), ROLLBACK.setup);
+			}).then(function (r) {
 				modeForm.markSaved();
 				mode.msg.say(t("saved_reboot"), "ok");
+				applied(r, mode).then(function (kept) {
+					if (kept) mode.msg.say(t("saved_reboot"), "ok");
+				});
 			}, function (err) {
 				mode.msg.say(errorText(err), "error");
 			});

@@ -95,7 +95,7 @@ var FIRMWARE_REASONS = { 1: "fw_missing", 2: "fw_short", 3: "fw_magic", 4: "fw_d
 function errorText(err, field) {
 	var code = err instanceof ApiError ? err.code : ERR_NETWORK;
 	switch (code) {
-	case ERR_REFUSED: return t("err_refused");
+	case ERR_REFUSED: return t(err.reply.message === PENDING_MESSAGE ? "apply_pending" : "err_refused");
 	case ERR_INVALID: return field ? t("err_field", field) : t("err_invalid");
 	case ERR_LOGIN: return t("err_login");
 	case ERR_FIRMWARE:
@@ -677,7 +677,7 @@ function followLanMove(oldIp, newIp) {
 		if (token !== pageToken) return;
 		var stop = new AbortController();
 		var timer = setTimeout(function () { stop.abort(); }, API_TIME_LIMIT);
-		fetch(url, { mode: "no-cors", cache: "no-store", signal: stop.signal }).then(function () {
+		fetch(url, { mode: "no-cors", credentials: "omit", cache: "no-store", signal: stop.signal }).then(function () {
 			clearTimeout(timer);
 			if (token === pageToken) location.href = url;
 		}, function () {
@@ -732,6 +732,7 @@ function render() {
 		a.classList.toggle("on", a.getAttribute("href") === "#" + name);
 	});
 	if (name !== "login") expiredShown = false;
+	noticeSeen(name);
 	document.title = t("title") + " - " + t(PAGES[name].title);
 	main.appendChild(el("h1", t(PAGES[name].title)));
 	/* The cards show once they have read their values (or after 3 s), all at once:
@@ -774,7 +775,9 @@ function start() {
 		ev.preventDefault();
 		ev.returnValue = "";
 	});
-	api("mininfo", "get").then(function (r) {
+	confirmFromHash().then(function () {
+		return api("mininfo", "get");
+	}).then(function (r) {
 		device = r;
 	}, function () { /* the pages report an unreachable router themselves */ }).then(render);
 }
