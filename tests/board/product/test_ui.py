@@ -679,6 +679,7 @@ def test_lan_dhcp_switch_reaches_the_configuration(page, shared_board):
     page.click("#lan button.save")
     page.message("lan", refusal("netmask", "rule_mask_room"))
     assert page.find("#lan-mask-err").text == EN["rule_mask_room"]
+    login(board)  # as a script: the browser's session admits only the browser
     assert api(board, "lan_conf", "set", ip="192.168.1.1", mask="255.255.255.255",
                server=1)["error"] == 10002
     assert uci_show(board, "network.lan") == before
