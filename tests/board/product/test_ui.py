@@ -354,9 +354,11 @@ class Browser:
         if lang is not None:
             self.select("#login-lang", lang)
         self.click("#login-submit")
-        self.wait(lambda: self.driver.execute_script("return location.hash") == "#status",
-                  "the status page after logging in")
-        self.shown("#st-system")
+        # The login returns to the page that asked for it, else to the status page.
+        self.wait(lambda: self.driver.execute_script("return location.hash") not in ("", "#login"),
+                  "a page after logging in")
+        if self.driver.execute_script("return location.hash") == "#status":
+            self.shown("#st-system")
 
     def answer_dialog(self, yes=True):
         self.click("#ask button.yes" if yes else "#ask button.no")

@@ -117,6 +117,7 @@ def test_lan_move_never_confirmed_is_undone_also_without_the_web_daemon(owner, s
     browser.card_ready("wifi24")
     browser.click("#wifi24 button.save")
     browser.message("wifi24", EN["apply_pending"])
+    login(board)  # as a script: the host-side browser's session admits only that browser
     reply = api(board, "dmz_conf", "set", enable=0)
     assert reply["error"] == 10001 and reply["message"] == "A change awaits confirmation"
     browser.assert_no_errors()
