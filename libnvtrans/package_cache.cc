@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "uci_access.h"
+
 namespace nvtrans {
 namespace {
 
@@ -96,6 +98,11 @@ std::unique_lock<std::mutex> lock_cache()
     return std::unique_lock<std::mutex>(cache_mutex);
 }
 
+void discard_package(uci_context *ctx, uci_package *pkg) noexcept
+{
+    if (ctx && pkg) uci_unload(ctx, pkg);
+}
+
 uci_context *cached_context(const char *path) noexcept
 {
     static Cache cache;
@@ -107,12 +114,18 @@ uci_context *cached_context(const char *path) noexcept
         !file_path(changes, UCI_SAVEDIR, name))
         return cache.ctx;
 
+    auto it = cache.entries.find(name);
+    // A tree is still its files when the store says so, also after the
+    // writes of this process changed both (a store that cannot tell always
+    // says no: then the files' status decides).
+    if (it != cache.entries.end())
+        if (uci_package *pkg = loaded(cache.ctx, name))
+            if (uci_access::package_current(cache.ctx, pkg)) return cache.ctx;
     // The clock file times come from, read before the stats: a write after
     // this moment carries this time or a later one.
     timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     Entry fresh{FileKey::of(file), FileKey::of(changes), false};
-    auto it = cache.entries.find(name);
     if (it != cache.entries.end() && it->second.settled && it->second.file == fresh.file &&
         it->second.changes == fresh.changes)
         return cache.ctx;

@@ -1,6 +1,9 @@
-// Parsed packages kept between reads by name. A long-running daemon reads the
-// same few packages on every page; each read parses a package again only when
-// its file or its staged changes differ from the parsed copy.
+// Parsed packages kept between reads and writes by name. A long-running
+// daemon reads the same few packages on every page; each read parses a
+// package again only when its file or its staged changes differ from the
+// parsed copy. Writes stage through the same context: a page's many writes
+// and its commit then read each package once, as the store tells that a tree
+// its own saves changed still is its files (uci_package_current).
 #pragma once
 
 #include <mutex>
@@ -23,5 +26,9 @@ uci_context *cached_context(const char *path) noexcept;
 
 // The cache is one for the process, whatever thread reads through it.
 std::unique_lock<std::mutex> lock_cache();
+
+// Unloads pkg from the cache's context: after a change to it that failed
+// halfway, so that nothing unsaved reaches a later save.
+void discard_package(uci_context *ctx, uci_package *pkg) noexcept;
 
 }  // namespace nvtrans
