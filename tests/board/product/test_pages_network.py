@@ -3,14 +3,12 @@ stores (nvram names, UCI, the message to sysctld) and what they refuse."""
 import collections
 import ipaddress
 import re
-import threading
-import time
 
 import pytest
 from simboard import layout
 
 from pages import (HOSTILE, api, assert_hostile_ran_nothing, call, keys, login, messages,
-                   nvram, staged, uci_get, wait_message)
+                   nvram, staged, traced, uci_get, wait_message)
 
 ENVELOPE = ["opt", "fname", "function"]
 STATIC = {"wanmode": "0", "ip": "10.0.0.5", "gw": "10.0.0.1", "mask": "255.255.255.0",
@@ -41,15 +39,10 @@ def test_wan_static_write_reads_each_package_once_and_writes_what_it_changed(boa
     login(board)
     pid = board.exec("pidof", "webapid").stdout.split()[0]
     before = {p: board.read(f"/etc/config/{p}") for p in ("network", "dhcp", "wireless", "system")}
-    traced = {}
-    tracer = threading.Thread(target=lambda: traced.update(r=board.exec(
-        "timeout", "-s", "INT", "3", "strace", "-f", "-qq", "-e", "trace=openat,rename,execve",
-        "-e", "signal=none", "-p", pid)))
-    tracer.start()
-    time.sleep(0.7)
-    assert call(board, "wan_conf", **STATIC)[-1] == ("error", 0)
-    tracer.join()
-    trace = traced["r"].stderr
+    reply = []
+    trace = traced(board, pid, "openat,rename,execve",
+                   lambda: reply.extend(call(board, "wan_conf", **STATIC)))
+    assert reply[-1] == ("error", 0)
     reads = collections.Counter(re.findall(r'openat\([^"]*"/etc/config/([\w-]+)", O_RDONLY', trace))
     written = re.findall(r'rename\([^)]*"/etc/config/([\w-]+)"\) = 0', trace)
     assert "execve" not in trace  # no uci command either
