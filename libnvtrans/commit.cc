@@ -114,6 +114,17 @@ extern "C" NVTRANS_API int nvram_commit_from_uci(void)
         // that nothing changes cannot fail it. The packages the writes of this
         // process staged are still loaded in the cache's context.
         std::vector<std::unique_ptr<UciLookup>> staged;
+        // The committed trees are replaced or no longer their files: dropped
+        // from the cache whatever the outcome.
+        struct Drop {
+            uci_context *ctx;
+            const std::vector<std::string> &names;
+            ~Drop()
+            {
+                for (const auto &name : names)
+                    discard_package(ctx, name.c_str());
+            }
+        } drop{ctx, names};
         for (const auto &name : names) {
             staged.push_back(
                 std::make_unique<UciLookup>(cached_context(name.c_str()), name.c_str()));

@@ -27,8 +27,10 @@ uci_context *cached_context(const char *path) noexcept;
 // The cache is one for the process, whatever thread reads through it.
 std::unique_lock<std::mutex> lock_cache();
 
-// Unloads pkg from the cache's context: after a change to it that failed
-// halfway, so that nothing unsaved reaches a later save.
-void discard_package(uci_context *ctx, uci_package *pkg) noexcept;
+// Drops package name (its tree and what the cache knows of it) from the
+// cache's context ctx: after a change to it that failed halfway, so that
+// nothing unsaved reaches a later save, and after a commit, which may replace
+// the tree. The next use loads it afresh. The caller holds lock_cache().
+void discard_package(uci_context *ctx, const char *name) noexcept;
 
 }  // namespace nvtrans

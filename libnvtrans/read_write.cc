@@ -79,7 +79,7 @@ extern "C" NVTRANS_API int nvram_set_form_uci(int blockIndex, const char *name, 
         }
         if (uci_set(ctx, &lookup.ptr()) != UCI_OK || uci_save(ctx, lookup.ptr().p) != UCI_OK) {
             debug_line("nvram_set_form_uci", 193, "set error!\n");
-            discard_package(ctx, lookup.ptr().p);  // nothing unsaved may reach a later save
+            discard_package(ctx, lookup.package_name());  // nothing unsaved may reach a later save
             return -1;
         }
         // Look again rather than trust the handles the set may have replaced.
@@ -112,7 +112,7 @@ extern "C" NVTRANS_API int nvram_unset_from_uci(int blockIndex, const char *name
         // take every other option of the section along.
         if (!lookup.option()) return -1;
         if (uci_delete(ctx, &lookup.ptr()) != UCI_OK || uci_save(ctx, lookup.ptr().p) != UCI_OK) {
-            discard_package(ctx, lookup.ptr().p);  // nothing unsaved may reach a later save
+            discard_package(ctx, lookup.package_name());  // nothing unsaved may reach a later save
             return -1;
         }
         return 0;
@@ -135,7 +135,7 @@ int edit_path(const char *path, Edit &&edit)
     int rc = edit(ctx, lookup.ptr());
     if (rc == UCI_OK) rc = uci_save(ctx, lookup.ptr().p);
     if (rc != UCI_OK)
-        discard_package(ctx, lookup.ptr().p);  // nothing unsaved may reach a later save
+        discard_package(ctx, lookup.package_name());  // nothing unsaved may reach a later save
     return rc;
 }
 

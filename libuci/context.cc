@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -207,10 +209,18 @@ bool origin_current(const uci_context &ctx, const uci_package &pkg, const struct
 bool package_current(const uci_context &ctx, const uci_package &pkg)
 {
     if (!pkg.origin.known) return false;
+    // Asked before every read of a kept package: paths on the stack.
+    char file_path[PATH_MAX], changes_path[PATH_MAX];
+    auto path_in = [&](char(&out)[PATH_MAX], const std::string &dir) {
+        const char *sep = !dir.empty() && dir.back() == '/' ? "" : "/";
+        int n = std::snprintf(out, sizeof out, "%s%s%s", dir.c_str(), sep, pkg.name.c_str());
+        return n > 0 && static_cast<size_t>(n) < sizeof out;
+    };
+    if (!path_in(file_path, ctx.confdir) || !path_in(changes_path, ctx.savedir)) return false;
     struct stat file {
     }, changes{};
-    if (::stat(package_path(ctx, pkg.name).c_str(), &file) != 0) return false;
-    if (::stat(change_path(ctx.savedir, pkg.name).c_str(), &changes) != 0) {
+    if (::stat(file_path, &file) != 0) return false;
+    if (::stat(changes_path, &changes) != 0) {
         if (errno != ENOENT) return false;
         changes = {};
     }
