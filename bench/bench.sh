@@ -251,10 +251,14 @@ MEM_NGX="$(status_of "$NPID")"
 # that every request changes something. Last, as it restarts the board's network.
 N_SET=4
 SET="${API%get&opt=}set&opt=wan_conf&wanmode=0&mask=255.255.255.0&gw=10.0.0.1&dns1=8.8.8.8&dns2=8.8.4.4"
-B timeout -s INT 8 strace -f -qq -e trace=openat,rename,renameat,renameat2 -e signal=none \
+B timeout -s INT 15 strace -f -qq -e trace=openat,rename,renameat,renameat2 -e signal=none \
     -o /tmp/st/writes -p "$DPID" 2>/dev/null &
 TRACER=$!
-sleep 1
+# Attached once the daemon names its tracer.
+for _ in $(seq 100); do
+    B grep -q 'TracerPid:[[:space:]]*[1-9]' "/proc/$DPID/status" && break
+    sleep 0.1
+done
 for i in $(seq $N_SET); do
     B wget -q -O /dev/null "http://$HOST:81$SET&ip=10.0.0.$((5 + i % 2))"
 done
