@@ -244,6 +244,37 @@ remove_probes; PROBES_PLACED=
 fill_to 100000; MEM_100K="$(status_of "$DPID")"; REST_100K="$(at_rest)"; AT_100K=$TOTAL
 MEM_NGX="$(status_of "$NPID")"
 
+# --- the write path: a static wan_conf set (17 nvram names) -------------------
+# Package files read (parses) and package files replaced (files written) per
+# request, by the daemon and every process it starts: strace of opens and
+# renames under the config dir. The set alternates between two addresses so
+# that every request changes something. Last, as it restarts the board's network.
+N_SET=4
+SET="${API%get&opt=}set&opt=wan_conf&wanmode=0&mask=255.255.255.0&gw=10.0.0.1&dns1=8.8.8.8&dns2=8.8.4.4"
+B timeout -s INT 15 strace -f -qq -e trace=openat,rename,renameat,renameat2 -e signal=none \
+    -o /tmp/st/writes -p "$DPID" 2>/dev/null &
+TRACER=$!
+# Attached once the daemon names its tracer.
+for _ in $(seq 100); do
+    B grep -q 'TracerPid:[[:space:]]*[1-9]' "/proc/$DPID/status" && break
+    sleep 0.1
+done
+for i in $(seq $N_SET); do
+    B wget -q -O /dev/null "http://$HOST:81$SET&ip=10.0.0.$((5 + i % 2))"
+done
+wait $TRACER || true
+WRITES=$(B cat /tmp/st/writes)
+# Processes started: the pids in the trace but the daemon's own.
+SET_PROCS=$(echo "$WRITES" | awk -v d="$DPID" -v n=$N_SET '$1 ~ /^[0-9]+$/ && $1 != d { p[$1] = 1 } END { printf "%.1f", length(p) / n }')
+# "package:count ..." per request
+per_package() {
+    sort | uniq -c | awk -v n=$N_SET '{ printf "%s%s %.1f", sep, $2, $1 / n; sep = ", " }'
+}
+PARSES=$(echo "$WRITES" | grep -v ENOENT | sed -n 's|.*openat([^"]*"/etc/config/\([A-Za-z0-9_-]*\)", O_RDONLY.*|\1|p' | per_package)
+WRITTEN=$(echo "$WRITES" | sed -n 's|.*rename[at2]*(.*"/etc/config/\([A-Za-z0-9_-]*\)"[,)].*= 0$|\1|p' | per_package)
+PARSE_TOTAL=$(echo "$WRITES" | grep -v ENOENT | grep -c 'openat([^"]*"/etc/config/[A-Za-z0-9_-]*", O_RDONLY' || true)
+WRITTEN_TOTAL=$(echo "$WRITES" | grep -c 'rename[at2]*(.*"/etc/config/[A-Za-z0-9_-]*"[,)].*= 0$' || true)
+
 # --- UCI, nvtool, sizes ---------------------------------------------------
 UCI=$(TMPDIR=$STATE "$BUILD/bin/uci_bench" --benchmark_min_time=0.2 2>/dev/null |
     awk '/^BM_/ {print $1, $2, $3}')
@@ -358,6 +389,14 @@ sizes() {
     done
     echo
     echo "Allocations: calls to malloc, calloc and realloc (nginx allocates from its own pools)."
+    echo
+    echo "## The write path: a static \`wan_conf\` set (17 nvram names), per request"
+    echo
+    echo "| processes started | package files read (parses) | by package | package files written | by package |"
+    echo "|---|---|---|---|---|"
+    echo "| $SET_PROCS | $(awk -v p="$PARSE_TOTAL" -v n=$N_SET 'BEGIN { printf "%.1f", p / n }') | ${PARSES:--} | $(awk -v p="$WRITTEN_TOTAL" -v n=$N_SET 'BEGIN { printf "%.1f", p / n }') | ${WRITTEN:--} |"
+    echo
+    echo "strace -f of the daemon over $N_SET sets: opens of a file in /etc/config for reading, and renames onto one."
     echo
     echo "## Daemon memory, kB (nginx worker beside it)"
     echo

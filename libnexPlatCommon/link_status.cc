@@ -2,7 +2,9 @@
 #include "nexplatcommon.h"
 
 #include "platform_io.h"
+#include "unique_fd.h"
 
+#include <fcntl.h>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -15,8 +17,6 @@
 
 namespace {
 
-// ubus prints one JSON member per line; 512-byte pieces of longer lines.
-constexpr int kUbusLine = 512;
 // Driver-private switch register read (SIOCDEVPRIVATE + 1) on the bridge.
 constexpr unsigned long kSwitchRegRead = 0x89F1;
 // Port p's status register: (p << 8) + 0x3008; bit 0 is link up.
@@ -32,20 +32,14 @@ struct SwitchReg {
 extern "C" int getWanPortPhyStatusPlatformlib(void)
 {
     return base::c_boundary<int>(0, [&]() -> int {
-        base::UniquePipe p = base::open_pipe("ubus call network.device status");
-        if (!p) return 0;
-        char line[kUbusLine];
-        // In the device dump the member after the one naming "eth1" is
-        // "external", and the fourth member after that is the carrier flag.
-        while (std::fgets(line, sizeof line, p.get())) {
-            if (!std::strstr(line, "eth1")) continue;
-            if (!std::fgets(line, sizeof line, p.get())) return 0;
-            if (!std::strstr(line, "exter")) continue;
-            for (int i = 0; i < 4; ++i)
-                if (!std::fgets(line, sizeof line, p.get())) return 0;
-            return std::strstr(line, "true") ? 1 : 0;
-        }
-        return 0;
+        // The kernel's carrier flag of the WAN port: "1" with a link; a port
+        // that is down or missing reads as no link.
+        char path[64];
+        std::snprintf(path, sizeof path, "/sys/class/net/%s/carrier", getWanIfPhyNamePlatformlib());
+        base::UniqueFd fd = base::open_fd(path, O_RDONLY);
+        char flag = '0';
+        if (!fd || ::read(fd.get(), &flag, 1) != 1) return 0;
+        return flag == '1' ? 1 : 0;
     });
 }
 

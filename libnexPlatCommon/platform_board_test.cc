@@ -467,12 +467,21 @@ TEST(DeviceChores, PhyPowerAndWanInfoFile)
 
 TEST(LinkStatus, WanCarrier)
 {
-    const std::pair<const char *, int> cases[] = {{"true", 1}, {"false", 0}, {"absent", 0}};
+    // The WAN cable's carrier follows the control file a moment later: the
+    // answer is awaited (2 s at most), as a cable plugged in shows late too.
+    auto settles_at = [](int want) {
+        for (int i = 0; i < 200 && getWanPortPhyStatusPlatformlib() != want; ++i)
+            usleep(10000);
+        return getWanPortPhyStatusPlatformlib();
+    };
+    const std::pair<const char *, int> cases[] = {
+        {"true", 1}, {"false", 0}, {"true", 1}, {"absent", 0}};
     for (auto [carrier, want] : cases) {
         ctl("carrier", carrier);
-        EXPECT_EQ(getWanPortPhyStatusPlatformlib(), want) << carrier;
+        EXPECT_EQ(settles_at(want), want) << carrier;
     }
     unctl("carrier");
+    EXPECT_EQ(settles_at(1), 1);
     EXPECT_EQ(getPortPhyStatusPlatformlib(0), 0);  // no switch driver here
 }
 

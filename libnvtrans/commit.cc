@@ -1,8 +1,11 @@
 // Making staged changes permanent: every package, or the package of a table.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "nvtrans.h"
 #include "path_buffer.h"
 #include "uci_session.h"
+#include "package_cache.h"
 #include "c_boundary.h"
 #include "clock.h"
 #include "file_lock.h"
@@ -28,11 +32,48 @@ struct FreeDeleter {
     void operator()(char **p) const { std::free(p); }
 };
 
-// Whether the save dir holds changes of the package (both stores stage there).
-bool has_staged_changes(const char *name)
+bool regular_file(const std::string &path, off_t *size = nullptr)
 {
     struct stat st {};
-    return ::stat((std::string(UCI_SAVEDIR) + "/" + name).c_str(), &st) == 0 && st.st_size > 0;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (size) *size = st.st_size;
+    return true;
+}
+
+// The packages with staged changes, sorted: a change file in the save dir
+// (both stores stage there) that is not empty, of a package the config dir
+// holds. False when the save dir cannot be read for another reason than
+// not being there.
+bool staged_packages(std::vector<std::string> &names)
+{
+    names.clear();
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(UCI_SAVEDIR), ::closedir);
+    if (!dir) return errno == ENOENT;
+    while (dirent *e = ::readdir(dir.get())) {
+        std::string name = e->d_name;
+        // Package names: letters, digits, '_' and '-' (no marks, locks or
+        // temporary files).
+        if (name.empty() ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos)
+            continue;
+        off_t size = 0;
+        if (regular_file(std::string(UCI_SAVEDIR) + "/" + name, &size) && size > 0 &&
+            regular_file(std::string(UCI_CONFDIR) + "/" + name))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+// Whether the config dir holds a package at all (a commit of nothing
+// staged still fails without one).
+bool any_config(uci_context *ctx)
+{
+    char **raw = nullptr;
+    int listed = uci_list_configs(ctx, &raw);
+    std::unique_ptr<char *, FreeDeleter> configs(raw);
+    return listed == UCI_OK && configs && configs.get()[0];
 }
 
 #ifndef NEX_PLATFORM_UCI
@@ -59,23 +100,34 @@ bool package_locks_free(const std::vector<std::unique_ptr<UciLookup>> &packages)
 extern "C" NVTRANS_API int nvram_commit_from_uci(void)
 {
     return base::c_boundary<int>(-1, [&]() -> int {
-        UciSession session;
-        if (!session) return -1;
-        char **raw = nullptr;
-        int listed = uci_list_configs(session.get(), &raw);
-        std::unique_ptr<char *, FreeDeleter> configs(raw);
-        if (listed != UCI_OK || !configs || !configs.get()[0]) {
+        auto lock = lock_cache();
+        uci_context *ctx = cached_context(nullptr);
+        if (!ctx) return -1;
+        std::vector<std::string> names;
+        if (!staged_packages(names) || (names.empty() && !any_config(ctx))) {
             debug_line("nvram_commit_from_uci", 254, "uci_list_configs or no config failed\n");
             return -1;
         }
         // Only the packages with staged changes are committed, and every one of
         // them is read before the first is replaced: a package that cannot be
         // read fails the commit before anything is made permanent, and one
-        // that nothing changes cannot fail it.
+        // that nothing changes cannot fail it. The packages the writes of this
+        // process staged are still loaded in the cache's context.
         std::vector<std::unique_ptr<UciLookup>> staged;
-        for (char **name = configs.get(); *name; ++name) {
-            if (!has_staged_changes(*name)) continue;
-            staged.push_back(std::make_unique<UciLookup>(session, *name));
+        // The committed trees are replaced or no longer their files: dropped
+        // from the cache whatever the outcome.
+        struct Drop {
+            uci_context *ctx;
+            const std::vector<std::string> &names;
+            ~Drop()
+            {
+                for (const auto &name : names)
+                    discard_package(ctx, name.c_str());
+            }
+        } drop{ctx, names};
+        for (const auto &name : names) {
+            staged.push_back(
+                std::make_unique<UciLookup>(cached_context(name.c_str()), name.c_str()));
             if (!staged.back()->ok()) {
                 debug_line("nvram_commit_from_uci", 263, "%s", kFillFailed);
                 return -1;
@@ -88,7 +140,7 @@ extern "C" NVTRANS_API int nvram_commit_from_uci(void)
         }
 #endif
         for (auto &lookup : staged) {
-            if (uci_commit(session.get(), &lookup->ptr().p, false) != UCI_OK) {
+            if (uci_commit(ctx, &lookup->ptr().p, false) != UCI_OK) {
                 debug_line("nvram_commit_from_uci", 268, "uci_commit failed\n");
                 return -1;
             }

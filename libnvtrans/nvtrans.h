@@ -153,6 +153,13 @@ NVTRANS_API int nvram_getall_from_uci(int blockIndex, char *buffer);
  * or the UCI error code of a failed lookup. */
 NVTRANS_API int nvram_Add_Section_option_cmd(const char *package, const char *section,
                                              const char *option, const char *value, char isList);
+/* A UCI path ("package.section[.option]", extended syntax) set to value or
+ * deleted as the uci command's "set PATH=VALUE" and "delete PATH" stage it,
+ * through the context the nvram writes of this process share (value never
+ * goes through a command line). 0 or the store's error code; an element
+ * that does not exist (in a package that does) counts as deleted. */
+NVTRANS_API int nvram_uci_set_path(const char *path, const char *value);
+NVTRANS_API int nvram_uci_delete_path(const char *path);
 /* Same as getUciBlockIndex. */
 NVTRANS_API int nvram_get_block_index(const char *name);
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "uci_access.h"
+
 namespace nvtrans {
 namespace {
 
@@ -55,7 +57,8 @@ struct FileKey {
 
 struct Entry {
     FileKey file, changes;
-    bool settled = false;  // both files older than the parse
+    bool settled = false;        // both files older than the parse
+    uci_package *pkg = nullptr;  // the tree in the context, once loaded
 };
 
 struct Cache {
@@ -96,9 +99,24 @@ std::unique_lock<std::mutex> lock_cache()
     return std::unique_lock<std::mutex>(cache_mutex);
 }
 
-uci_context *cached_context(const char *path) noexcept
+namespace {
+
+Cache &the_cache()
 {
     static Cache cache;
+    return cache;
+}
+
+std::map<std::string, Entry, std::less<>> &cache_entries()
+{
+    return the_cache().entries;
+}
+
+}  // namespace
+
+uci_context *cached_context(const char *path) noexcept
+{
+    Cache &cache = the_cache();
     if (!cache.ctx || !path) return cache.ctx;
     const char *dot = std::strchr(path, '.');
     std::string_view name(path, dot ? static_cast<std::size_t>(dot - path) : std::strlen(path));
@@ -107,12 +125,18 @@ uci_context *cached_context(const char *path) noexcept
         !file_path(changes, UCI_SAVEDIR, name))
         return cache.ctx;
 
+    auto it = cache.entries.find(name);
+    // A tree is still its files when the store says so, also after the
+    // writes of this process changed both (a store that cannot tell always
+    // says no: then the files' status decides).
+    if (it != cache.entries.end() && it->second.pkg &&
+        uci_access::package_current(cache.ctx, it->second.pkg))
+        return cache.ctx;
     // The clock file times come from, read before the stats: a write after
     // this moment carries this time or a later one.
     timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     Entry fresh{FileKey::of(file), FileKey::of(changes), false};
-    auto it = cache.entries.find(name);
     if (it != cache.entries.end() && it->second.settled && it->second.file == fresh.file &&
         it->second.changes == fresh.changes)
         return cache.ctx;
@@ -126,7 +150,16 @@ uci_context *cached_context(const char *path) noexcept
     } catch (const std::bad_alloc &) {
         return nullptr;  // without an entry the package could not be known fresh
     }
+    it->second.pkg = loaded(cache.ctx, name);  // loads it (null: none to load)
     return cache.ctx;
+}
+
+void discard_package(uci_context *ctx, const char *name) noexcept
+{
+    if (!ctx || !name) return;
+    auto it = cache_entries().find(std::string_view(name));
+    if (it != cache_entries().end()) cache_entries().erase(it);
+    if (uci_package *pkg = loaded(ctx, name)) uci_unload(ctx, pkg);
 }
 
 }  // namespace nvtrans

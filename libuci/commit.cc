@@ -170,7 +170,12 @@ int commit(uci_context &ctx, uci_package *&pkg, bool overwrite)
     std::unique_ptr<uci_package> fresh;
     const uci_package *result = pkg;
     bool changed = overwrite;
-    if (!overwrite) {
+    // A tree that still is the package file with every staged change is
+    // written as it is: reading the package again would give the same.
+    const uint64_t staged_len = changes.fd ? changes.text.size() : 0;
+    if (!overwrite && file.exists && origin_current(ctx, *pkg, file.st, changes.st, staged_len)) {
+        changed = pkg->origin.applied || !pkg->pending.empty();
+    } else if (!overwrite) {
         fresh = std::make_unique<uci_package>();
         if (int rc = read_package(ctx, name, *fresh)) return rc;
         // The changes of the other change directories go in first, as a
@@ -200,6 +205,7 @@ int commit(uci_context &ctx, uci_package *&pkg, bool overwrite)
         }
     }
     pkg->pending.clear();
+    pkg->origin.known = false;  // the files are new now
     if (fresh) pkg = replace_loaded(ctx, pkg, std::move(fresh));
     return ok(ctx);
 }

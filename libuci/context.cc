@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace uci {
@@ -98,12 +102,19 @@ std::string change_path(const std::string &dir, std::string_view name)
     return p.append(name);
 }
 
-int read_package(uci_context &ctx, std::string_view name, uci_package &pkg)
+int read_package(uci_context &ctx, std::string_view name, uci_package &pkg, struct stat *st)
 {
     if (!valid_package_name(name)) return fail(ctx, UCI_ERR_INVAL);
     std::string path = package_path(ctx, name);
     std::string text;
-    if (int e = read_file(path, text)) {
+    int e = 0;
+    if (st) {
+        Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        e = fd ? read_fd(fd.get(), text, st) : errno;
+    } else {
+        e = read_file(path, text);
+    }
+    if (e) {
         if (e == ENOENT || e == ENOTDIR) return fail(ctx, UCI_ERR_NOTFOUND);
         return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
     }
@@ -132,13 +143,36 @@ int load(uci_context &ctx, std::string_view name, uci_package *&pkg)
     // that stays taken fails the load: the changes are there, only not now.
     std::string saved;
     Fd saved_lock;
-    if (int e = read_saved(ctx, name, saved_lock, saved)) {
+    // The clock file times come from, read before the files: a write after
+    // this moment carries this time or a later one.
+    timespec began{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
+    struct stat saved_st {};
+    bool saved_whole = true;
+    if (int e = read_saved(ctx, name, saved_lock, saved, &saved_st)) {
         if (e == EWOULDBLOCK)
             return fail(ctx, UCI_ERR_IO, change_path(ctx.savedir, name) + ": " + std::strerror(e));
         saved.clear();
+        saved_whole = false;
     }
-    if (int rc = read_package(ctx, name, *fresh)) return rc;
+    struct stat file_st {};
+    if (int rc = read_package(ctx, name, *fresh, &file_st)) return rc;
     saved_lock = Fd();
+    // A file touched in the clock tick of the load could change again
+    // within it unseen: its tree is then never taken for current.
+    auto before = [&](const timespec &t) {
+        return t.tv_sec < began.tv_sec || (t.tv_sec == began.tv_sec && t.tv_nsec < began.tv_nsec);
+    };
+    Origin &o = fresh->origin;
+    o.known = saved_whole && static_cast<uint64_t>(saved_st.st_size) == saved.size() &&
+              ctx.delta_paths.empty() && before(file_st.st_mtim) && before(file_st.st_ctim);
+    o.dev = file_st.st_dev;
+    o.ino = file_st.st_ino;
+    o.size = file_st.st_size;
+    o.mtime = file_st.st_mtim;
+    o.ctime = file_st.st_ctim;
+    o.changes_ino = saved_st.st_ino;
+    o.changes_len = saved_st.st_size;
     // Extra delta paths first, then our own save dir.
     std::string text;
     for (const auto &dir : ctx.delta_paths) {
@@ -147,7 +181,7 @@ int load(uci_context &ctx, std::string_view name, uci_package *&pkg)
             apply_change(*fresh, c);
     }
     for (const auto &c : parse_changes(name, saved))
-        apply_change(*fresh, c);
+        o.applied |= apply_change(*fresh, c);
     ctx.packages.push_back(std::move(fresh));
     pkg = ctx.packages.back().get();
     return ok(ctx);
@@ -156,6 +190,41 @@ int load(uci_context &ctx, std::string_view name, uci_package *&pkg)
 void unload(uci_context &ctx, uci_package *pkg)
 {
     ctx.packages.remove_if([&](const auto &p) { return p.get() == pkg; });
+}
+
+bool origin_current(const uci_context &ctx, const uci_package &pkg, const struct stat &file,
+                    const struct stat &changes, uint64_t changes_len)
+{
+    const Origin &o = pkg.origin;
+    auto same = [](const timespec &a, const timespec &b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (!o.known || !ctx.delta_paths.empty() || file.st_dev != o.dev || file.st_ino != o.ino ||
+        file.st_size != o.size || !same(file.st_mtim, o.mtime) || !same(file.st_ctim, o.ctime))
+        return false;
+    if (changes_len != static_cast<uint64_t>(o.changes_len)) return false;
+    return changes_len == 0 || changes.st_ino == o.changes_ino;
+}
+
+bool package_current(const uci_context &ctx, const uci_package &pkg)
+{
+    if (!pkg.origin.known) return false;
+    // Asked before every read of a kept package: paths on the stack.
+    char file_path[PATH_MAX], changes_path[PATH_MAX];
+    auto path_in = [&](char(&out)[PATH_MAX], const std::string &dir) {
+        const char *sep = !dir.empty() && dir.back() == '/' ? "" : "/";
+        int n = std::snprintf(out, sizeof out, "%s%s%s", dir.c_str(), sep, pkg.name.c_str());
+        return n > 0 && static_cast<size_t>(n) < sizeof out;
+    };
+    if (!path_in(file_path, ctx.confdir) || !path_in(changes_path, ctx.savedir)) return false;
+    struct stat file {
+    }, changes{};
+    if (::stat(file_path, &file) != 0) return false;
+    if (::stat(changes_path, &changes) != 0) {
+        if (errno != ENOENT) return false;
+        changes = {};
+    }
+    return origin_current(ctx, pkg, file, changes, static_cast<uint64_t>(changes.st_size));
 }
 
 uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<uci_package> fresh)

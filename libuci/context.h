@@ -6,6 +6,7 @@
 #include "tree.h"
 #include "uci.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <set>
@@ -43,12 +44,22 @@ void set_savedir(uci_context &ctx, const std::string &dir);
 std::string package_path(const uci_context &ctx, std::string_view name);
 std::string change_path(const std::string &dir, std::string_view name);
 
-// Reads and parses the committed package file, without staged changes.
-int read_package(uci_context &ctx, std::string_view name, uci_package &pkg);
+// Reads and parses the committed package file, without staged changes; st,
+// when given, receives the status of the file read.
+int read_package(uci_context &ctx, std::string_view name, uci_package &pkg,
+                 struct stat *st = nullptr);
 // The package as loaded in this context, loading it (committed file with
 // the delta paths' and the save dir's changes applied) when needed.
 int load(uci_context &ctx, std::string_view name, uci_package *&pkg);
 void unload(uci_context &ctx, uci_package *pkg);
+// Whether pkg's tree still is its package file (status file) with the
+// staged changes of a change file (status changes, changes_len bytes; a
+// missing file has length 0): nothing but this context's own saves changed
+// either since the load. Never for a context with delta paths.
+bool origin_current(const uci_context &ctx, const uci_package &pkg, const struct stat &file,
+                    const struct stat &changes, uint64_t changes_len);
+// origin_current with both files' present status.
+bool package_current(const uci_context &ctx, const uci_package &pkg);
 uci_package *find_loaded(uci_context &ctx, std::string_view name);
 // Installs a package tree in place of the loaded one of the same name.
 uci_package *replace_loaded(uci_context &ctx, uci_package *old, std::unique_ptr<uci_package> fresh);

@@ -11,10 +11,13 @@
 
 namespace uci {
 
-int read_saved(const uci_context &ctx, std::string_view name, Fd &lock, std::string &text)
+int read_saved(const uci_context &ctx, std::string_view name, Fd &lock, std::string &text,
+               struct stat *out)
 {
     text.clear();
-    struct stat st {};
+    struct stat own {};
+    struct stat &st = out ? *out : own;
+    st = {};
     if (int e = open_locked(change_path(ctx.savedir, name), O_RDONLY, LOCK_SH, lock))
         return e == ENOENT ? 0 : e;
     if (int e = read_fd(lock.get(), text, &st)) return e;
@@ -66,7 +69,20 @@ int save(uci_context &ctx, uci_package &pkg)
         if (int rc = lock_package(ctx, pkg.name, lock)) return rc;
         e = open_append_locked(path, fd);
     }
+    // The tree stays current when the file held exactly what it was built
+    // from: it then holds that and these lines.
+    Origin &o = pkg.origin;
+    const bool in_step =
+        !e && o.known && st.st_nlink <= 1 &&
+        (st.st_size == 0 ? o.changes_len == 0
+                         : st.st_ino == o.changes_ino && st.st_size == o.changes_len);
     if (!e) e = append_changes(fd.get(), lines);
+    o.known = in_step && !e;
+    if (o.known) {
+        o.changes_ino = st.st_ino;
+        o.changes_len = st.st_size + static_cast<off_t>(lines.size());
+        o.applied = true;
+    }
     if (e) return fail(ctx, UCI_ERR_IO, path + ": " + std::strerror(e));
     pkg.pending.clear();
     return ok(ctx);

@@ -16,7 +16,9 @@ namespace uci {
 // keeps: no commit runs while it is held, so a package file read meanwhile
 // matches them. Changes a killed commit already put in the package read as
 // none (see commit.h).
-int read_saved(const uci_context &ctx, std::string_view name, Fd &lock, std::string &text);
+// st, when given, receives the change file's status (zero when there is none).
+int read_saved(const uci_context &ctx, std::string_view name, Fd &lock, std::string &text,
+               struct stat *st = nullptr);
 
 // Appends the package's pending changes to its change file.
 int save(uci_context &ctx, uci_package &pkg);

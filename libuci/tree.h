@@ -8,6 +8,8 @@
 #include "node_arena.h"
 #include "uci.h"
 
+#include <sys/stat.h>
+
 #include <list>
 #include <memory_resource>
 #include <string>
@@ -38,8 +40,29 @@ struct uci_section {
     explicit uci_section(std::pmr::memory_resource *nodes) : options(nodes) {}
 };
 
+namespace uci {
+
+// What a loaded tree was built from, so that a commit can tell the tree still
+// is the package file with its staged changes and write it out without
+// reading the package again: the package file's status, and the change
+// file's inode and length (what the load read plus what this context
+// appended since). Unknown (known false) whenever that cannot be told.
+struct Origin {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    ino_t changes_ino = 0;
+    off_t changes_len = 0;
+    bool applied = false;  // some staged change was applied to the tree
+};
+
+}  // namespace uci
+
 struct uci_package {
     std::string name;
+    uci::Origin origin;
     // Declared before the lists so it outlives them.
     uci::NodeArena nodes;
     std::pmr::list<uci_section> sections{&nodes};

@@ -141,6 +141,13 @@ UCI_API int uci_commit(struct uci_context *ctx, struct uci_package **pkg, bool o
  * (array of pointers, NULL-terminated, strings inside); free it with free(). */
 UCI_API int uci_list_configs(struct uci_context *ctx, char ***list);
 
+/* Whether a loaded package still is its package file with the staged
+ * changes: neither file changed since the load other than by this context's
+ * own saves (a context with delta paths: never). An extension of this store;
+ * a caller that keeps packages loaded between operations asks it before
+ * trusting one. */
+UCI_API bool uci_package_current(struct uci_context *ctx, const struct uci_package *pkg);
+
 /* Reading the tree. */
 UCI_API const char *uci_package_name(const struct uci_package *pkg);
 UCI_API struct uci_section *uci_first_section(const struct uci_package *pkg);

@@ -176,6 +176,11 @@ int uci_list_configs(struct uci_context *ctx, char ***list)
     });
 }
 
+bool uci_package_current(struct uci_context *ctx, const struct uci_package *pkg)
+{
+    return ctx && pkg && uci::package_current(*ctx, *pkg);
+}
+
 const char *uci_package_name(const struct uci_package *pkg)
 {
     return pkg ? pkg->name.c_str() : nullptr;

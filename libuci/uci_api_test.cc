@@ -345,6 +345,46 @@ TEST_F(Uci, CommitKeepsChangesStagedByOthersAfterLoad)
     EXPECT_EQ(get("network.lan.mtu"), "1400");
 }
 
+// A loaded tree is current while only its own context's saves changed its
+// files: a commit then writes it as it is. Any other writer makes it stale,
+// and the commit reads the package again.
+TEST_F(Uci, PackageCurrentUntilAnotherWriterChangesItsFiles)
+{
+    usleep(20000);  // files of the load's own clock tick are never trusted
+    auto ctx = context();
+    uci_ptr ptr;
+    ASSERT_EQ(lookup(ctx.get(), ptr, "network.lan.proto=dhcp"), UCI_OK);
+    EXPECT_TRUE(uci_package_current(ctx.get(), ptr.p));
+    ASSERT_EQ(uci_set(ctx.get(), &ptr), UCI_OK);
+    ASSERT_EQ(uci_save(ctx.get(), ptr.p), UCI_OK);
+    EXPECT_TRUE(uci_package_current(ctx.get(), ptr.p));  // its own save
+    ASSERT_EQ(uci_commit(ctx.get(), &ptr.p, false), UCI_OK);
+    EXPECT_FALSE(uci_package_current(ctx.get(), ptr.p));  // new files since
+    EXPECT_EQ(get("network.lan.proto"), "dhcp");
+    EXPECT_EQ(TestDir::read(save_ + "/network"), "");
+
+    usleep(20000);
+    auto other = context();
+    uci_ptr p2;
+    ASSERT_EQ(lookup(other.get(), p2, "network.lan.mtu=1500"), UCI_OK);
+    ASSERT_EQ(uci_set(other.get(), &p2), UCI_OK);
+    ASSERT_EQ(uci_save(other.get(), p2.p), UCI_OK);
+    ASSERT_TRUE(uci_package_current(other.get(), p2.p));
+    stage_set("network.lan.ttl=9");  // another writer's change
+    EXPECT_FALSE(uci_package_current(other.get(), p2.p));
+    ASSERT_EQ(uci_commit(other.get(), &p2.p, false), UCI_OK);
+    EXPECT_EQ(get("network.lan.mtu"), "1500");
+    EXPECT_EQ(get("network.lan.ttl"), "9");
+
+    usleep(20000);
+    ASSERT_EQ(uci_unload(other.get(), p2.p), UCI_OK);
+    ASSERT_EQ(lookup(other.get(), p2, "network.lan.mtu=1400"), UCI_OK);
+    ASSERT_TRUE(uci_package_current(other.get(), p2.p));
+    stage_set("network.lan.ttl=8");
+    commit("network");  // another writer's commit replaces the package file
+    EXPECT_FALSE(uci_package_current(other.get(), p2.p));
+}
+
 // A change file whose last line lacks its line end (written by another tool)
 // must not swallow the next change saved after it.
 TEST_F(Uci, SaveEndsAnUnterminatedLastLineFirst)

@@ -40,4 +40,11 @@ inline const char *package_name(const uci_package *package)
     return uci_package_name(package);
 }
 
+// Whether a package loaded in ctx still is its files (see uci.h): when it is
+// not, the caller loads it again.
+inline bool package_current(uci_context *ctx, const uci_package *package)
+{
+    return uci_package_current(ctx, package);
+}
+
 }  // namespace uci_access

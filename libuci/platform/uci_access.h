@@ -42,4 +42,12 @@ inline const char *package_name(const uci_package *package)
     return package->e.name;
 }
 
+// Whether a package loaded in ctx still is its files. The platform's library
+// keeps no record of what a tree was read from: never, so a caller loads the
+// package again for each operation.
+inline bool package_current(uci_context *, const uci_package *)
+{
+    return false;
+}
+
 }  // namespace uci_access

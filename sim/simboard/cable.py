@@ -13,6 +13,11 @@ end) and tells it the link: "0" when its board port goes down, "1" when it comes
 back (the kernel may fold a short carrier drop into no event at all).
 Until its host is there, a port's frames wait in the tap's queue, so the first
 packets a booting board sends (its DHCP discover) are not lost.
+
+The control file /sim/ctl/carrier unplugs the WAN cable on the board's side:
+"false" or "absent" take eth1's carrier away (the provider's end stays up),
+"true" or no file give it back while the provider is up. The file is looked
+at every CTL_POLL seconds, so a reader polls for the change.
 """
 import fcntl
 import os
@@ -31,6 +36,19 @@ RTM_NEWLINK, RTM_DELLINK = 16, 17
 IFF_UP = 0x1
 IFF_LOWER_UP = 0x10000
 BURST = 64  # frames copied per wake-up and direction
+CARRIER_CTL = "/sim/ctl/carrier"
+CTL_POLL = 0.05
+
+
+def carrier_ctl():
+    """(file status, whether the control file lets the WAN port have carrier)."""
+    try:
+        st = os.stat(CARRIER_CTL)
+        with open(CARRIER_CTL) as f:
+            word = f.read().strip()
+    except OSError:
+        return None, True
+    return (st.st_ino, st.st_mtime_ns, st.st_size), word not in ("false", "absent")
 
 
 def link_socket():
@@ -81,6 +99,11 @@ class Cable:
         self.board_index = socket.if_nametoindex(PORTS[name])
         self.host_nl, self.host_index, self.conn = host_nl, host_index, conn
         self.port_up = None
+        self.host_up = True
+        self.plugged = True  # the carrier control's word (the WAN cable only)
+
+    def board_carrier(self):
+        set_carrier(self.board_fd, self.host_up and self.plugged)
 
     def port(self, up):
         """The board port's state reaches the host: carrier and a word on the lifeline."""
@@ -121,6 +144,7 @@ class Switchboard:
         self.listener.bind(SOCK)
         self.listener.listen(8)
         self.board_nl = link_socket()
+        self.ctl_seen, self.ctl_plugged = carrier_ctl()
         self.sel.register(self.listener, selectors.EVENT_READ, ("accept", None))
         self.sel.register(self.board_nl, selectors.EVENT_READ, ("board-link", None))
 
@@ -145,7 +169,8 @@ class Switchboard:
         os.set_blocking(c.host_fd, False)
         self.cables[name] = c
         c.port(bool(iface_flags(PORTS[name]) & IFF_UP))
-        set_carrier(c.board_fd, True)
+        c.plugged = name != "wan" or self.ctl_plugged
+        c.board_carrier()
         self.sel.register(c.board_fd, selectors.EVENT_READ, ("from-board", c))
         self.sel.register(c.host_fd, selectors.EVENT_READ, ("from-host", c))
         self.sel.register(host_nl, selectors.EVENT_READ, ("host-link", c))
@@ -160,9 +185,19 @@ class Switchboard:
         set_carrier(c.board_fd, False)
         del self.cables[c.name]
 
+    def watch_ctl(self):
+        seen, plugged = carrier_ctl()
+        if seen == self.ctl_seen:
+            return
+        self.ctl_seen, self.ctl_plugged = seen, plugged
+        if "wan" in self.cables:
+            self.cables["wan"].plugged = plugged
+            self.cables["wan"].board_carrier()
+
     def run(self):
         while True:
-            for key, _ in self.sel.select():
+            self.watch_ctl()
+            for key, _ in self.sel.select(CTL_POLL):
                 kind, c = key.data
                 if kind == "accept":
                     self.plug()
@@ -178,7 +213,8 @@ class Switchboard:
                 elif kind == "host-link":
                     for index, flags in link_events(c.host_nl):
                         if index == c.host_index:
-                            set_carrier(c.board_fd, flags & IFF_UP)
+                            c.host_up = bool(flags & IFF_UP)
+                            c.board_carrier()
                 elif kind == "lifeline":
                     try:
                         gone = not c.conn.recv(64)

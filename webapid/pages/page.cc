@@ -100,18 +100,6 @@ int uci_find(const char *path, bool &found, std::string *value)
     return rc;
 }
 
-namespace {
-
-// Whether path names nothing in a package that reads: a delete that found
-// nothing to delete has nothing left to do.
-bool absent(const char *path)
-{
-    bool found = false;
-    return uci_find(path, found) == UCI_OK && !found;
-}
-
-}  // namespace
-
 bool parse_code(const char *text, int *code)
 {
     if (!text || !*text || std::strlen(text) > 9) return false;
@@ -165,9 +153,11 @@ bool set_value(const char *name, const char *value)
     // Some names the pages write (DefaultKeyID, wanPppoeMTU, ...) have no place
     // in this configuration: no translation table holds them, so there is
     // nothing to store and nothing is lost.
+    // The block is found once; the write goes to it directly.
+    const int block = nvram_get_blockindex(name);
     char path[128];
-    if (!getUciFormNvram(nvram_get_blockindex(name), name, path)) return !writes().failed;
-    return staged_write(name, [&] { return nvram_set_Platformlib(name, value) == 0; });
+    if (!getUciFormNvram(block, name, path)) return !writes().failed;
+    return staged_write(name, [&] { return value && nvram_set_form_uci(block, name, value) == 0; });
 }
 
 bool set_wan_mode(const char *code)
@@ -191,28 +181,20 @@ bool run_uci_set(const char *path, const char *value)
                   path ? path : "");
         return staged_write(path ? path : "", [] { return false; });
     }
-    return staged_write(path, [&] { return run_uci(cmd); });
+    return staged_write(path, [&] { return nvram_uci_set_path(path, value) == UCI_OK; });
 }
 
 bool uci_set_secret(const char *path, const char *value)
 {
     if (!path || !value) return staged_write("a secret", [] { return false; });
-    return staged_write(path, [&] {
-        std::unique_ptr<uci_context, decltype(&uci_free_context)> ctx(uci_alloc_context(),
-                                                                      uci_free_context);
-        if (!ctx) return false;
-        std::string text(path);  // split in place by the lookup, referenced by ptr
-        uci_ptr ptr{};
-        if (uci_lookup_ptr(ctx.get(), &ptr, text.data(), true) != UCI_OK || !ptr.s) return false;
-        ptr.value = value;
-        return uci_set(ctx.get(), &ptr) == UCI_OK && uci_save(ctx.get(), ptr.p) == UCI_OK;
-    });
+    // In-process, like run_uci_set: the value is on no command line. A set of
+    // an option in a missing section fails.
+    return staged_write(path, [&] { return nvram_uci_set_path(path, value) == UCI_OK; });
 }
 
 bool run_uci_delete(const char *path)
 {
-    const std::string cmd = std::string("uci -q delete ") + path;
-    return staged_write(path, [&] { return run_uci(cmd.c_str()) || absent(path); });
+    return staged_write(path, [&] { return nvram_uci_delete_path(path) == UCI_OK; });
 }
 
 bool run_uci_add(const char *package, const char *type)

@@ -64,21 +64,21 @@ bool set_wan_mode(const char *code);
 // Stages the WAN DNS pair (setWandnsPlatformlib); an empty dns1 keeps the
 // stored pair and writes nothing.
 bool set_wan_dns(const char *dns1, const char *dns2);
-// UCI paths are written with the uci command (run_uci_*), so they stage
-// changes exactly as the command does; only secrets go in-process
-// (uci_set_secret), to stay off the command line.
+// UCI paths are set and deleted as the uci command's "set" and "delete" stage
+// them, in-process through the context the request's nvram writes share (so
+// a page write reads each package once); "add" runs the uci command.
 //
-// Runs "uci set PATH=VALUE" with value as one single-quoted shell word (path is
-// program text, never request text). Fails, with nothing run, when the command
-// would not fit the command buffer; pages check lengths before they write, so
-// that never happens halfway through a write.
+// Stages "uci set PATH=VALUE" (path is program text, never request text).
+// Fails, with nothing staged, when the command "uci set PATH='VALUE'" would
+// not fit the command buffer (the limit every page's lengths are checked
+// against before it writes, so that never happens halfway through a write).
 bool run_uci_set(const char *path, const char *value);
 // Sets PATH to value through the UCI library, staged as "uci set" stages it,
 // so that the value never appears on a command line: for secrets (keys and
 // passwords), which the process table would show to every user. False when
 // the section is missing or the change could not be staged.
 bool uci_set_secret(const char *path, const char *value);
-// Runs "uci -q delete PATH"; a path that does not exist counts as deleted.
+// Stages "uci delete PATH"; a path that does not exist counts as deleted.
 bool run_uci_delete(const char *path);
 // Runs "uci add PACKAGE TYPE" (a new anonymous section).
 bool run_uci_add(const char *package, const char *type);

@@ -7,6 +7,7 @@
 A parameter given as None is left out of the request (absent, unlike "").
 """
 import json
+import threading
 import urllib.parse
 
 # Shell metacharacters of every kind: quotes, substitutions, separators, a
@@ -70,3 +71,20 @@ def wait_message(board, type_):
 def assert_hostile_ran_nothing(board):
     assert not [a for a in board.actions() if "date -s pw" in a]
     assert not board.exists("/etc/pwned")
+
+
+def traced(board, pid, what, act):
+    """The system calls `what` (strace -e trace=...) of process pid and its children
+    while act() runs: strace's output text."""
+    out = {}
+    tracer = threading.Thread(target=lambda: out.update(r=board.sh(
+        f"strace -f -qq -e trace={what} -e signal=none -p {pid} & echo $! >/tmp/tracer.pid; wait",
+        timeout=120)))
+    tracer.start()
+    # Attached once the process names its tracer.
+    board.wait_for(lambda: "TracerPid:\t0\n" not in board.read(f"/proc/{pid}/status"), 20,
+                   "strace attached")
+    act()
+    board.exec("sh", "-c", "kill -INT $(cat /tmp/tracer.pid)", check=True)
+    tracer.join()
+    return out["r"].stderr

@@ -1,12 +1,14 @@
 """The WAN and LAN pages of webapid end to end: what they show, what a write
 stores (nvram names, UCI, the message to sysctld) and what they refuse."""
+import collections
 import ipaddress
+import re
 
 import pytest
 from simboard import layout
 
 from pages import (HOSTILE, api, assert_hostile_ran_nothing, call, keys, login, messages,
-                   nvram, staged, uci_get, wait_message)
+                   nvram, staged, traced, uci_get, wait_message)
 
 ENVELOPE = ["opt", "fname", "function"]
 STATIC = {"wanmode": "0", "ip": "10.0.0.5", "gw": "10.0.0.1", "mask": "255.255.255.0",
@@ -31,6 +33,25 @@ def test_page_writes_refused_without_login(board):
     assert nvram(board, "wanMode") == "dhcp" and nvram(board, "lanIpAddr") == "192.168.1.1"
     assert nvram(board, "DisabledAp") == "0" and nvram(board, "TxPower") == "20"
     assert messages(board) == []
+
+
+def test_wan_static_write_reads_each_package_once_and_writes_what_it_changed(board):
+    login(board)
+    pid = board.exec("pidof", "webapid").stdout.split()[0]
+    before = {p: board.read(f"/etc/config/{p}") for p in ("network", "dhcp", "wireless", "system")}
+    reply = []
+    trace = traced(board, pid, "openat,rename,execve",
+                   lambda: reply.extend(call(board, "wan_conf", **STATIC)))
+    assert reply[-1] == ("error", 0)
+    reads = collections.Counter(re.findall(r'openat\([^"]*"/etc/config/([\w-]+)", O_RDONLY', trace))
+    written = re.findall(r'rename\([^)]*"/etc/config/([\w-]+)"\) = 0', trace)
+    assert "execve" not in trace  # no uci command either
+    assert reads and max(reads.values()) == 1, reads
+    changed = {p for p, text in before.items() if board.read(f"/etc/config/{p}") != text}
+    # Each package the page staged is written once; no other package is.
+    assert len(written) == len(set(written)) and changed <= set(written) <= set(before), written
+    assert "network" in changed
+    assert staged(board) == ""
 
 
 def test_wan_read_of_the_factory_dhcp_setup(board):

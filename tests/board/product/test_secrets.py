@@ -53,12 +53,17 @@ def ask(opt, function, params):
         data += chunk
     return json.loads(data.split(b"\r\n\r\n", 1)[1])["error"]
 seen, commands, done = set(), set(), threading.Event()
+# Processes started while the pages run: commands of the daemons (the pages
+# set secrets in-process; sysctld applies the changes with commands).
+running = {pid for pid in os.listdir("/proc") if pid.isdigit()}
 def sample():
     me = str(os.getpid())
     while not done.is_set():
         for pid in os.listdir("/proc"):
             if not pid.isdigit() or pid == me:
                 continue
+            if pid not in running:
+                commands.add(pid)
             try:
                 with open(f"/proc/{pid}/cmdline", "rb") as f:
                     line = f.read().replace(b"\0", b" ").decode(errors="replace")
@@ -66,8 +71,6 @@ def sample():
                 continue
             if mark in line:
                 seen.add(line)
-            elif line.startswith("uci set "):
-                commands.add(line)
 sampler = threading.Thread(target=sample)
 sampler.start()
 # A station list file left writable by everyone gets the daemon's own mode.
@@ -104,7 +107,7 @@ def test_no_secret_on_a_command_line_and_secret_files_stay_private(board):
     r = board.exec("python3", "-c", RUN_PAGES, json.dumps(PAGES), MARK, check=True, timeout=300)
     got = json.loads(r.stdout)
     assert got["errors"] == [0] * len(PAGES), got["errors"]
-    assert got["commands"] > 0  # the sampling is quick enough to see the pages' commands
+    assert got["commands"] > 0  # the sampling is quick enough to see the daemons' commands
     assert got["seen"] == [], got
     assert (got["status_mode"], got["log_mode"]) == ("0o644", "0o644")
     # Every page committed its package; each stays private, also after the reboot.

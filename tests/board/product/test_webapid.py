@@ -12,6 +12,7 @@ import threading
 import time
 
 import pytest
+from pages import traced
 from simboard import layout
 
 # What board processes run with: sanitizer reports go to the board's state dir.
@@ -306,6 +307,19 @@ def test_main_security_flag(board):
         board.exec("nvtool", "set", "EncrypType=" + value, check=True)
         values, _ = main_page(board)
         assert values["security"] == security, value
+
+
+def test_main_reads_the_wan_carrier_without_starting_a_process(board):
+    assert login(board)["error"] == 0
+    pid = board.exec("pidof", "webapid").stdout.split()[0]
+    got = {}
+    trace = traced(board, pid, "process", lambda: got.update(v=main_page(board, "&login=1")[0]))
+    assert got["v"]["wanphy_link"] == 1
+    assert not [c for c in ("execve", "clone", "fork") if c in trace], trace
+    # The cable unplugged and back: the kernel's carrier, a moment later.
+    for carrier, link in (("false", 0), ("true", 1)):
+        board.ctl("carrier", carrier)
+        board.wait_for(lambda: main_page(board)[0]["wanphy_link"] == link, 5, f"link {link}")
 
 
 CLIENTS = "\n".join([
