@@ -29,7 +29,7 @@ test: test-plain test-asan
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(PYTHON) -m pytest -q -p no:cacheprovider -n $(TEST_JOBS) tests/board
+	$(PYTHON) -m pytest -q -p no:cacheprovider --durations=25 -n $(TEST_JOBS) tests/board
 
 test-asan: asan
 	cd build-asan && NEX_BUILD=$(abspath build-asan) ctest --output-on-failure -j $(JOBS)
