@@ -4,8 +4,6 @@
 // change is undone even when this daemon is gone).
 #include "pending_write.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -16,6 +14,7 @@
 #include "nvram_value.h"
 #include "page.h"
 #include "pending_change.h"
+#include "random_token.h"
 #include "unique_fd.h"
 
 namespace webapid {
@@ -45,27 +44,6 @@ Write &write_state()
 {
     static Write w;
     return w;
-}
-
-std::string random_token()
-{
-    unsigned char bytes[kTokenBytes];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return {};
-        }
-        got += static_cast<size_t>(n);
-    }
-    static const char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char b : bytes) {
-        token += kHex[b >> 4];
-        token += kHex[b & 15];
-    }
-    return token;
 }
 
 bool token_text(const char *text)
@@ -119,7 +97,7 @@ int pending_write_begin(Request &req, json_object *reply)
         return kResultRefused;
     }
     if (rollback::pending(paths())) return refuse_while_pending(reply);
-    w.token = random_token();
+    w.token = base::random_hex_token();
     w.record.seconds = *seconds;
     w.record.token_hash = w.token.empty() ? std::string() : token_hash(w.token.c_str());
     if (w.record.token_hash.empty()) {

@@ -1,30 +1,14 @@
 #include "browser_session.h"
 
-#include <errno.h>
-#include <sys/random.h>
-
 #include "number.h"
+#include "random_token.h"
 #include "site_headers.h"
 
 namespace webapid {
 
 std::string new_session_token()
 {
-    unsigned char bytes[16];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return {};
-        got += static_cast<size_t>(n);
-    }
-    static const char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char b : bytes) {
-        token += kHex[b >> 4];
-        token += kHex[b & 15];
-    }
-    return token;
+    return base::random_hex_token();
 }
 
 std::optional<std::string_view> session_token(std::string_view cookie_header)
