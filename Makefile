@@ -25,6 +25,9 @@ run: build
 
 # Every test twice: on the normal build, then on the AddressSanitizer +
 # UndefinedBehaviorSanitizer build (daemons and tools in the boards included).
+# The browser tests (test_ui*.py) run once, on the normal build: they drive the
+# handlers that the board tests of port 81 also run under the sanitizers, and
+# they are the slowest part of the suite.
 test: test-plain test-asan
 
 test-plain: build
@@ -33,7 +36,8 @@ test-plain: build
 
 test-asan: asan
 	cd build-asan && NEX_BUILD=$(abspath build-asan) ctest --output-on-failure -j $(JOBS)
-	NEX_BUILD=$(abspath build-asan) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(TEST_JOBS) tests/board
+	NEX_BUILD=$(abspath build-asan) $(PYTHON) -m pytest -q -p no:cacheprovider -n $(TEST_JOBS) \
+	  --ignore-glob='*/test_ui*.py' tests/board
 
 # The benchmark table (bench/results.md); not part of `make test`.
 bench: build
